@@ -1,0 +1,72 @@
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/content_files.h"
+
+namespace rf {
+
+namespace {
+std::filesystem::path gAssets = "assets";
+std::map<std::string, nlohmann::json, std::less<>> gCache;
+
+std::string describe(const std::string& file, const std::string& place, const std::string& reason) {
+  return file + ": " + place + ": " + reason;
+}
+
+// Byte offset -> "line L, column C" for parse errors.
+std::string lineColumn(const std::string& text, size_t offset) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+}  // namespace
+
+ContentError::ContentError(std::string f, std::string p, std::string r)
+    : std::runtime_error(describe(f, p, r)),
+      file(std::move(f)),
+      place(std::move(p)),
+      reason(std::move(r)) {}
+
+const std::filesystem::path& assetsDir() { return gAssets; }
+
+const nlohmann::json& readJsonAsset(const std::string& relativePath) {
+  if (auto it = gCache.find(relativePath); it != gCache.end()) return it->second;
+  if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
+      relativePath.front() == '/')
+    throw ContentError(relativePath, "file", "not a file inside the assets folder");
+  std::filesystem::path full = gAssets / relativePath;
+  std::ifstream in(full, std::ios::binary);
+  if (!in) throw ContentError(relativePath, "file", "cannot be read (missing?)");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    std::string what = e.what();
+    // nlohmann's text repeats the position; keep the part after the "parse error ..." prefix.
+    if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);
+    throw ContentError(relativePath, lineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
+                       "malformed JSON (" + what + ")");
+  }
+  return gCache.emplace(relativePath, std::move(j)).first->second;
+}
+
+namespace engine {
+void setAssetsDir(const std::filesystem::path& dir) {
+  gAssets = dir;
+  gCache.clear();
+}
+void clearContentCache() { gCache.clear(); }
+}  // namespace engine
+
+}  // namespace rf

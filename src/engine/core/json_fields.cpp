@@ -1,0 +1,353 @@
+#include "engine/core/json_fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace rf::engine {
+
+namespace {
+std::string escapeToken(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+const char* kindName(AssetKind k) {
+  switch (k) {
+    case AssetKind::Sprite: return "sprite";
+    case AssetKind::Material: return "material";
+    case AssetKind::Mesh: return "mesh";
+    case AssetKind::AudioClip: return "audio clip";
+    case AssetKind::AnimatorController: return "animator controller";
+    case AssetKind::Font: return "font";
+  }
+  return "asset";
+}
+}  // namespace
+
+Json jsonFloat(float f) {
+  if (!std::isfinite(f)) return nullptr;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(f));
+  double d = std::strtod(buf, nullptr);
+  if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<long long>(d);
+  return d;
+}
+
+// --- references --------------------------------------------------------------------------------
+
+Json PathRefCodec::save(Object* o) {
+  if (!o) return nullptr;
+  return "@" + o->path();
+}
+
+Object* PathRefCodec::load(const Json& v, const std::function<void(std::string)>& fail) {
+  if (v.is_null()) return nullptr;
+  if (!v.is_string()) fail("expected a reference (\"@path\", \"prefab:name\" or null)");
+  const std::string s = v.get<std::string>();
+  if (s.rfind("prefab:", 0) == 0) {
+    Object* p = world().prefab(s.substr(7));
+    if (!p) fail("no prefab named '" + s.substr(7) + "'");
+    return p;
+  }
+  if (s.empty() || s[0] != '@') fail("a reference must start with '@' (got \"" + s + "\")");
+  Object* o = resolve ? resolve(std::string_view(s).substr(1)) : nullptr;
+  if (!o) fail("no object at '" + s.substr(1) + "'");
+  return o;
+}
+
+// --- reader ------------------------------------------------------------------------------------
+
+JsonFieldsReader::JsonFieldsReader(const Json& node, JsonPlace place, RefCodec& refs,
+                                   std::vector<std::string> ignoredKeys)
+    : refs_(refs), ignored_(std::move(ignoredKeys)) {
+  if (!node.is_object()) failAt(place, "expected an object");
+  pushObject(node, place);
+}
+
+void JsonFieldsReader::pushObject(const Json& node, JsonPlace place) {
+  Frame f;
+  f.node = &node;
+  f.place = place;
+  auto inc = node.find("$include");
+  if (inc != node.end()) {
+    if (!inc->is_string()) failAt({place.file, place.pointer + "/$include"}, "expected a file name");
+    const std::string file = inc->get<std::string>();
+    const Json& base = readJsonAsset(file);
+    if (!base.is_object()) failAt({file, ""}, "expected an object");
+    f.base = &base;
+    f.basePlace = {file, ""};
+  }
+  stack_.push_back(std::move(f));
+}
+
+const Json* JsonFieldsReader::lookup(std::string_view name, JsonPlace& where) {
+  Frame& f = stack_.back();
+  if (f.isArray) {
+    where = {f.place.file, f.place.pointer + "/" + std::to_string(f.index)};
+    current_ = where;
+    return &(*f.node)[f.index];
+  }
+  std::string key(name);
+  f.used.push_back(key);
+  auto it = f.node->find(key);
+  if (it != f.node->end()) {
+    where = {f.place.file, f.place.pointer + "/" + escapeToken(key)};
+    current_ = where;
+    return &*it;
+  }
+  if (f.base) {
+    auto bt = f.base->find(key);
+    if (bt != f.base->end()) {
+      where = {f.basePlace.file, f.basePlace.pointer + "/" + escapeToken(key)};
+      current_ = where;
+      return &*bt;
+    }
+  }
+  return nullptr;
+}
+
+void JsonFieldsReader::finishFrame() {
+  Frame& f = stack_.back();
+  if (f.isArray) return;
+  auto check = [&](const Json& node, const JsonPlace& place) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "$include") continue;
+      if (stack_.size() == 1 && std::find(ignored_.begin(), ignored_.end(), k) != ignored_.end())
+        continue;
+      if (std::find(f.used.begin(), f.used.end(), k) == f.used.end())
+        failAt({place.file, place.pointer + "/" + escapeToken(k)}, "unknown field '" + k + "'");
+    }
+  };
+  check(*f.node, f.place);
+  if (f.base) check(*f.base, f.basePlace);
+}
+
+void JsonFieldsReader::read(Component& c) {
+  c.describe(*this);
+  finishFrame();
+}
+
+void JsonFieldsReader::failAt(const JsonPlace& where, std::string_view reason) {
+  throw ContentError(where.file, where.pointer.empty() ? "/" : where.pointer, std::string(reason));
+}
+
+void JsonFieldsReader::fail(std::string_view reason) { failAt(current_, reason); }
+
+void JsonFieldsReader::field(std::string_view name, bool& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (!j->is_boolean()) failAt(w, "expected true or false");
+  v = j->get<bool>();
+}
+
+void JsonFieldsReader::field(std::string_view name, int& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (!j->is_number_integer()) failAt(w, "expected an integer");
+  long long x = j->get<long long>();
+  if (x < INT32_MIN || x > INT32_MAX) failAt(w, "integer out of range");
+  v = static_cast<int>(x);
+}
+
+void JsonFieldsReader::field(std::string_view name, unsigned char& v) {
+  int i = v;
+  field(name, i);
+  if (i < 0 || i > 255) fail("expected a byte (0..255)");
+  v = static_cast<unsigned char>(i);
+}
+
+void JsonFieldsReader::field(std::string_view name, float& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (!j->is_number()) failAt(w, "expected a number");
+  v = j->get<float>();
+}
+
+void JsonFieldsReader::field(std::string_view name, std::string& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (!j->is_string()) failAt(w, "expected a text");
+  v = j->get<std::string>();
+}
+
+namespace {
+template <size_t N>
+bool readNumbers(const Json& j, float (&out)[N]) {
+  if (!j.is_array() || j.size() != N) return false;
+  for (size_t i = 0; i < N; ++i) {
+    if (!j[i].is_number()) return false;
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+}  // namespace
+
+void JsonFieldsReader::field(std::string_view name, Vec2& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  float a[2];
+  if (!readNumbers(*j, a)) failAt(w, "expected [x, y]");
+  v = {a[0], a[1]};
+}
+
+void JsonFieldsReader::field(std::string_view name, Vec3& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  float a[3];
+  if (!readNumbers(*j, a)) failAt(w, "expected [x, y, z]");
+  v = {a[0], a[1], a[2]};
+}
+
+void JsonFieldsReader::field(std::string_view name, Quat& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  float a[4];
+  if (!readNumbers(*j, a)) failAt(w, "expected [x, y, z, w]");
+  v = quatXYZW(a[0], a[1], a[2], a[3]);
+}
+
+void JsonFieldsReader::field(std::string_view name, Color& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (j->is_string()) {
+    if (!parseHexColor(j->get<std::string>(), v)) failAt(w, "expected a colour \"#RRGGBB\"");
+    return;
+  }
+  float a[4];
+  if (j->is_array() && j->size() == 3) {
+    float b[3];
+    if (!readNumbers(*j, b)) failAt(w, "expected a colour");
+    v = {b[0], b[1], b[2], 1};
+    return;
+  }
+  if (!readNumbers(*j, a)) failAt(w, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
+  v = {a[0], a[1], a[2], a[3]};
+}
+
+void JsonFieldsReader::field(std::string_view name, Ref<Object>& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  v = refs_.load(*j, [&](std::string reason) { failAt(w, reason); });
+}
+
+void JsonFieldsReader::assetField(std::string_view name, AssetKind kind, const Asset*& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (j->is_null()) {
+    v = nullptr;
+    return;
+  }
+  if (!j->is_string()) failAt(w, std::string("expected the name of a ") + kindName(kind));
+  const std::string n = j->get<std::string>();
+  const Asset* a = findAsset(kind, n);
+  if (!a) failAt(w, std::string("no ") + kindName(kind) + " named '" + n + "'");
+  v = a;
+}
+
+bool JsonFieldsReader::beginRecord(std::string_view name) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return false;
+  if (!j->is_object()) failAt(w, "expected an object");
+  pushObject(*j, w);
+  return true;
+}
+
+void JsonFieldsReader::endRecord() {
+  finishFrame();
+  stack_.pop_back();
+}
+
+bool JsonFieldsReader::beginArray(std::string_view name, size_t& size) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return false;
+  if (!j->is_array()) failAt(w, "expected an array");
+  Frame f;
+  f.node = j;
+  f.place = w;
+  f.isArray = true;
+  stack_.push_back(std::move(f));
+  size = j->size();
+  return true;
+}
+
+void JsonFieldsReader::arrayItem(size_t index) { stack_.back().index = index; }
+
+void JsonFieldsReader::endArray() { stack_.pop_back(); }
+
+// --- writer ------------------------------------------------------------------------------------
+
+JsonFieldsWriter::JsonFieldsWriter(RefCodec& refs) : refs_(refs) {}
+
+Json JsonFieldsWriter::write(Component& c) {
+  stack_.assign(1, Json::object());
+  names_.clear();
+  c.describe(*this);
+  return std::move(stack_.back());
+}
+
+void JsonFieldsWriter::put(std::string_view name, Json v) {
+  Json& top = stack_.back();
+  if (top.is_array())
+    top.push_back(std::move(v));
+  else
+    top[std::string(name)] = std::move(v);
+}
+
+void JsonFieldsWriter::field(std::string_view name, float& v) { put(name, jsonFloat(v)); }
+void JsonFieldsWriter::field(std::string_view name, Vec2& v) {
+  put(name, Json::array({jsonFloat(v.x), jsonFloat(v.y)}));
+}
+void JsonFieldsWriter::field(std::string_view name, Vec3& v) {
+  put(name, Json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}));
+}
+void JsonFieldsWriter::field(std::string_view name, Quat& v) {
+  put(name, Json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z), jsonFloat(v.w)}));
+}
+void JsonFieldsWriter::field(std::string_view name, Color& v) {
+  put(name, Json::array({jsonFloat(v.r), jsonFloat(v.g), jsonFloat(v.b), jsonFloat(v.a)}));
+}
+void JsonFieldsWriter::field(std::string_view name, Ref<Object>& v) {
+  put(name, refs_.save(v.get()));
+}
+void JsonFieldsWriter::assetField(std::string_view name, AssetKind, const Asset*& v) {
+  put(name, v ? Json(v->name()) : Json(nullptr));
+}
+bool JsonFieldsWriter::beginRecord(std::string_view name) {
+  names_.emplace_back(name);
+  stack_.push_back(Json::object());
+  return true;
+}
+void JsonFieldsWriter::endRecord() {
+  Json v = std::move(stack_.back());
+  stack_.pop_back();
+  std::string n = std::move(names_.back());
+  names_.pop_back();
+  put(n, std::move(v));
+}
+bool JsonFieldsWriter::beginArray(std::string_view name, size_t&) {
+  names_.emplace_back(name);
+  stack_.push_back(Json::array());
+  return true;
+}
+void JsonFieldsWriter::endArray() { endRecord(); }
+
+}  // namespace rf::engine

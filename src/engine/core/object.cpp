@@ -1,0 +1,320 @@
+// Objects, transforms and components: the parts of the scene graph that live on the objects
+// themselves. The world (world.cpp) owns them and runs their callbacks.
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/world_impl.h"
+
+namespace rf {
+
+// --- Transform ---------------------------------------------------------------------------------
+
+const std::shared_ptr<bool>& Transform::lifetimeToken() const { return owner_->lifetimeToken(); }
+
+void Transform::invalidate() {
+  worldDirty_ = true;
+  ++version_;
+  for (Transform* c : children_) c->invalidate();
+}
+
+uint64_t Transform::version() const {
+  uint64_t v = version_;
+  for (const Transform* p = parent_; p; p = p->parent_) v += p->version_;
+  return v;
+}
+
+void Transform::setLocalPosition(const Vec3& p) {
+  localPosition_ = p;
+  invalidate();
+}
+void Transform::setLocalRotation(const Quat& q) {
+  localRotation_ = glm::normalize(q);
+  invalidate();
+}
+void Transform::setLocalScale(const Vec3& s) {
+  localScale_ = s;
+  invalidate();
+}
+
+Mat4 Transform::localToWorld() const {
+  if (worldDirty_) {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    worldDirty_ = false;
+  }
+  return world_;
+}
+
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
+
+Quat Transform::rotation() const {
+  Quat q = localRotation_;
+  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+  return glm::normalize(q);
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  return s;
+}
+
+void Transform::setPosition(const Vec3& p) {
+  if (parent_)
+    setLocalPosition(Vec3(parent_->worldToLocal() * Vec4(p, 1)));
+  else
+    setLocalPosition(p);
+}
+
+void Transform::setRotation(const Quat& q) {
+  if (parent_)
+    setLocalRotation(glm::inverse(parent_->rotation()) * q);
+  else
+    setLocalRotation(q);
+}
+
+Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
+Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
+
+void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+  Quat r = angleAxis(degrees, axis);
+  Vec3 p = position();
+  setPosition(point + r * (p - point));
+  setRotation(r * rotation());
+}
+
+void Transform::rotate(const Vec3& axis, float degrees, bool selfSpace) {
+  Quat r = angleAxis(degrees, axis);
+  if (selfSpace)
+    setLocalRotation(localRotation_ * r);
+  else
+    setRotation(r * rotation());
+}
+
+Vec3 Transform::transformPoint(const Vec3& local) const {
+  return Vec3(localToWorld() * Vec4(local, 1));
+}
+Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
+  return Vec3(worldToLocal() * Vec4(world, 1));
+}
+Vec3 Transform::transformDirection(const Vec3& local) const { return rotation() * local; }
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  bool wasActive = owner_->activeInHierarchy();
+  auto& world = static_cast<engine::WorldImpl&>(owner_->world());
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  } else {
+    auto& roots = world.roots();
+    roots.erase(std::remove(roots.begin(), roots.end(), owner_), roots.end());
+  }
+  parent_ = parent;
+  if (parent_)
+    parent_->children_.push_back(this);
+  else
+    world.roots().push_back(owner_);
+  if (worldPositionStays) {
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+    localScale_ = Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y,
+                       ps.z ? ws.z / ps.z : ws.z);
+    invalidate();
+    setRotation(wr);
+    setPosition(wp);
+  } else {
+    invalidate();
+  }
+  world.objectActiveChanged(*owner_, wasActive);
+}
+
+size_t Transform::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : std::vector<Transform*>{};
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? 0 : static_cast<size_t>(it - list.begin());
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty()) continue;
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (!c->owner_->destroyed() && c->owner_->name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+// --- Object ------------------------------------------------------------------------------------
+
+Object::Object(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transform_(*this) {}
+
+Object::~Object() = default;
+
+bool Object::activeInHierarchy() const {
+  for (const Object* o = this; o; o = o->parent())
+    if (!o->active_ || o->destroyMarked_) return false;
+  return true;
+}
+
+void Object::setActive(bool a) {
+  if (a == active_) return;
+  bool was = activeInHierarchy();
+  active_ = a;
+  static_cast<engine::WorldImpl*>(world_)->objectActiveChanged(*this, was);
+}
+
+Object* Object::parent() const {
+  return transform_.parent() ? &transform_.parent()->object() : nullptr;
+}
+
+std::string Object::path() const {
+  std::string p = name_;
+  for (const Object* o = parent(); o; o = o->parent()) p = o->name_ + "/" + p;
+  return p;
+}
+
+Object* Object::findChild(std::string_view path) const {
+  Transform* t = transform_.find(path);
+  return t ? &t->object() : nullptr;
+}
+
+Component* Object::addComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  components_.push_back(std::move(c));
+  static_cast<engine::WorldImpl*>(world_)->componentAdded(raw);
+  return raw;
+}
+
+// --- Component ---------------------------------------------------------------------------------
+
+Transform& Component::transform() const { return object_->transform(); }
+const std::string& Component::name() const { return object_->name(); }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyMarked_ && object_ && object_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  static_cast<engine::WorldImpl&>(object_->world()).componentEnabledChanged(*this);
+}
+
+void Component::invoke(std::string name, float delaySeconds, std::function<void()> fn) {
+  static_cast<engine::WorldImpl&>(object_->world())
+      .addInvoke(this, std::move(name), delaySeconds, std::move(fn));
+}
+
+void Component::cancelInvoke(std::string_view name) {
+  if (name.empty()) return;
+  static_cast<engine::WorldImpl&>(object_->world()).cancelInvoke(this, name);
+}
+
+void Component::cancelInvoke() {
+  static_cast<engine::WorldImpl&>(object_->world()).cancelInvoke(this, {});
+}
+
+bool Component::isInvoking(std::string_view name) const {
+  return static_cast<engine::WorldImpl&>(object_->world()).isInvoking(this, name);
+}
+
+const Method* Component::findMethod(std::string_view name) const {
+  for (auto& [n, m] : methods_)
+    if (n == name) return &m;
+  return nullptr;
+}
+
+namespace {
+// Scene bindings carry loosely typed arguments: a number may arrive for a float or a bool.
+int argInt(const MethodArg& a) {
+  if (auto* i = std::get_if<int>(&a)) return *i;
+  if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+  if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
+  if (auto* s = std::get_if<std::string>(&a)) return std::atoi(s->c_str());
+  return 0;
+}
+float argFloat(const MethodArg& a) {
+  if (auto* f = std::get_if<float>(&a)) return *f;
+  if (auto* s = std::get_if<std::string>(&a)) return static_cast<float>(std::atof(s->c_str()));
+  return static_cast<float>(argInt(a));
+}
+std::string argString(const MethodArg& a) {
+  if (auto* s = std::get_if<std::string>(&a)) return *s;
+  if (auto* i = std::get_if<int>(&a)) return std::to_string(*i);
+  if (auto* f = std::get_if<float>(&a)) return std::to_string(*f);
+  if (auto* b = std::get_if<bool>(&a)) return *b ? "true" : "false";
+  return {};
+}
+}  // namespace
+
+void Component::registerMethod(std::string name, std::function<void()> fn) {
+  methods_.emplace_back(std::move(name), Method{[fn](const MethodArg&) { fn(); }});
+}
+void Component::registerMethod(std::string name, std::function<void(int)> fn) {
+  methods_.emplace_back(std::move(name), Method{[fn](const MethodArg& a) { fn(argInt(a)); }});
+}
+void Component::registerMethod(std::string name, std::function<void(float)> fn) {
+  methods_.emplace_back(std::move(name), Method{[fn](const MethodArg& a) { fn(argFloat(a)); }});
+}
+void Component::registerMethod(std::string name, std::function<void(bool)> fn) {
+  methods_.emplace_back(std::move(name),
+                        Method{[fn](const MethodArg& a) { fn(argInt(a) != 0); }});
+}
+void Component::registerMethod(std::string name, std::function<void(const std::string&)> fn) {
+  methods_.emplace_back(std::move(name),
+                        Method{[fn](const MethodArg& a) { fn(argString(a)); }});
+}
+
+// --- Event -------------------------------------------------------------------------------------
+
+void Event::invoke() const {
+  // Copies guard against a handler that changes the list it is called from.
+  auto actions = this->actions;
+  auto listeners = listeners_;
+  for (const EventAction& a : actions) {
+    Object* o = a.target.get();
+    if (!o) continue;
+    for (auto& c : o->components()) {
+      if (!c->alive()) continue;
+      if (const Method* m = c->findMethod(a.method)) {
+        m->call(a.arg);
+        break;
+      }
+    }
+  }
+  for (auto& fn : listeners) fn();
+}
+
+void Fields::failMissingComponent(std::string_view name, const Object& o, const char* type) {
+  fail("field '" + std::string(name) + "': object '" + o.path() + "' has no " + type);
+}
+
+}  // namespace rf

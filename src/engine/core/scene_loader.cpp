@@ -1,0 +1,292 @@
+#include "engine/core/scene_loader.h"
+
+#include <filesystem>
+#include <unordered_map>
+
+namespace rf::engine {
+
+CallbackPause::CallbackPause(WorldImpl& w) : w_(w) { ++w_.callbacksPaused_; }
+CallbackPause::~CallbackPause() { --w_.callbacksPaused_; }
+
+namespace {
+
+std::string childPointer(const std::string& p, const std::string& key) { return p + "/" + key; }
+
+struct PendingFields {
+  Component* component;
+  const Json* node;
+  JsonPlace place;
+  Object* refRoot;  // nullptr: the scene
+};
+
+class Builder {
+ public:
+  Builder(WorldImpl& w, std::string file) : w_(w), file_(std::move(file)) {}
+
+  [[noreturn]] void fail(const std::string& pointer, const std::string& reason) {
+    throw ContentError(file_, pointer.empty() ? "/" : pointer, reason);
+  }
+
+  // Builds one object (and its subtree) from `j`. `refRoot` is the prefab root references inside
+  // this file resolve from (nullptr for scenes: resolved from the scene root).
+  Object* build(const Json& j, const std::string& ptr, Object* parent, bool detached,
+                Object*& refRoot) {
+    if (!j.is_object()) fail(ptr, "expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      static const char* known[] = {"name",     "tag",      "active",   "transform", "components",
+                                    "children", "prefab",   "overrides", "$comment"};
+      bool ok = false;
+      for (const char* k : known) ok = ok || it.key() == k;
+      if (!ok) fail(childPointer(ptr, it.key()), "unknown key '" + it.key() + "'");
+    }
+    Object* o = nullptr;
+    if (j.contains("prefab")) {
+      const Json& p = j["prefab"];
+      if (!p.is_string()) fail(childPointer(ptr, "prefab"), "expected a prefab name");
+      Object* templ = w_.prefab(p.get<std::string>());
+      if (!templ)
+        fail(childPointer(ptr, "prefab"), "no prefab named '" + p.get<std::string>() + "'");
+      o = SceneLoader::copyTree(w_, *templ, parent);
+      o->setActive(true);  // templates are stored inactive
+      if (detached) {
+        // The copy was made as a scene root; move it into the prefab store.
+        o->transform().setParent(nullptr, false);
+        auto& roots = w_.roots();
+        std::erase(roots, o);
+      }
+    } else {
+      if (!j.contains("name") || !j["name"].is_string())
+        fail(ptr, "an object needs a \"name\" (or a \"prefab\")");
+      o = detached ? w_.createDetached(j["name"].get<std::string>())
+                   : w_.createObject(j["name"].get<std::string>(), parent);
+      if (detached) o->setActive(true);
+    }
+    if (!refRoot) refRoot = o;
+    applyCommon(*o, j, ptr);
+    if (j.contains("components")) addComponents(*o, j["components"], childPointer(ptr, "components"), refRootFor(refRoot));
+    if (j.contains("children")) {
+      const Json& ch = j["children"];
+      if (!ch.is_array()) fail(childPointer(ptr, "children"), "expected an array");
+      for (size_t i = 0; i < ch.size(); ++i) {
+        Object* rr = refRoot;
+        build(ch[i], childPointer(ptr, "children/" + std::to_string(i)), o, false, rr);
+      }
+    }
+    if (j.contains("overrides")) {
+      const Json& ov = j["overrides"];
+      if (!ov.is_object()) fail(childPointer(ptr, "overrides"), "expected an object");
+      for (auto it = ov.begin(); it != ov.end(); ++it) {
+        std::string p = childPointer(ptr, "overrides/" + it.key());
+        Object* target = o->findChild(it.key());
+        if (!target) fail(p, "no object '" + it.key() + "' in this prefab");
+        if (!it->is_object()) fail(p, "expected an object");
+        for (auto k = it->begin(); k != it->end(); ++k)
+          if (k.key() != "active" && k.key() != "tag" && k.key() != "transform" &&
+              k.key() != "components" && k.key() != "name")
+            fail(childPointer(p, k.key()), "unknown key '" + k.key() + "'");
+        applyCommon(*target, *it, p);
+        if (it->contains("components"))
+          addComponents(*target, (*it)["components"], childPointer(p, "components"),
+                        refRootFor(refRoot));
+      }
+    }
+    return o;
+  }
+
+  void applyCommon(Object& o, const Json& j, const std::string& ptr) {
+    if (auto it = j.find("name"); it != j.end()) {
+      if (!it->is_string()) fail(childPointer(ptr, "name"), "expected a text");
+      o.setName(it->get<std::string>());
+    }
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (!it->is_string()) fail(childPointer(ptr, "tag"), "expected a text");
+      o.setTag(it->get<std::string>());
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+      if (!it->is_boolean()) fail(childPointer(ptr, "active"), "expected true or false");
+      o.setActive(it->get<bool>());
+    }
+    if (auto it = j.find("transform"); it != j.end()) readTransform(o.transform(), *it, childPointer(ptr, "transform"));
+  }
+
+  void readTransform(Transform& t, const Json& j, const std::string& ptr) {
+    if (!j.is_object()) fail(ptr, "expected an object");
+    auto vec = [&](const char* key, int n, float* out) {
+      const Json& v = j[key];
+      std::string p = childPointer(ptr, key);
+      if (!v.is_array() || static_cast<int>(v.size()) != n) fail(p, "expected " + std::to_string(n) + " numbers");
+      for (int i = 0; i < n; ++i) {
+        if (!v[static_cast<size_t>(i)].is_number()) fail(p, "expected a number");
+        out[i] = v[static_cast<size_t>(i)].get<float>();
+      }
+    };
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      float a[4];
+      if (it.key() == "position") {
+        vec("position", 3, a);
+        t.setLocalPosition({a[0], a[1], a[2]});
+      } else if (it.key() == "euler") {
+        vec("euler", 3, a);
+        t.setLocalEulerAngles({a[0], a[1], a[2]});
+      } else if (it.key() == "rotation") {
+        vec("rotation", 4, a);
+        t.setLocalRotation(quatXYZW(a[0], a[1], a[2], a[3]));
+      } else if (it.key() == "scale") {
+        vec("scale", 3, a);
+        t.setLocalScale({a[0], a[1], a[2]});
+      } else {
+        fail(childPointer(ptr, it.key()), "unknown key '" + it.key() + "'");
+      }
+    }
+  }
+
+  Object* refRootFor(Object* r) { return prefabFile_ ? r : nullptr; }
+
+  void addComponents(Object& o, const Json& list, const std::string& ptr, Object* refRoot) {
+    if (!list.is_array()) fail(ptr, "expected an array of components");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Json& c = list[i];
+      std::string p = childPointer(ptr, std::to_string(i));
+      if (!c.is_object()) fail(p, "expected an object");
+      auto t = c.find("type");
+      if (t == c.end() || !t->is_string()) fail(p, "a component needs a \"type\"");
+      const std::string type = t->get<std::string>();
+      Component* target = nullptr;
+      // On a prefab instance, a component of a type the prefab has is an override of it.
+      for (auto& existing : o.components())
+        if (existing->typeName() == type) target = existing.get();
+      if (!target) {
+        if (!isComponentTypeKnown(type)) fail(childPointer(p, "type"), "unknown component type '" + type + "'");
+        target = o.addComponent(createComponent(type));
+      }
+      if (auto e = c.find("enabled"); e != c.end()) {
+        if (!e->is_boolean()) fail(childPointer(p, "enabled"), "expected true or false");
+        target->setEnabled(e->get<bool>());
+      }
+      pending_.push_back({target, &c, {file_, p}, refRoot});
+    }
+  }
+
+  void loadFields() {
+    for (auto& pf : pending_) {
+      PathRefCodec codec;
+      Object* root = pf.refRoot;
+      codec.resolve = [this, root](std::string_view path) -> Object* {
+        if (root) return path.empty() ? root : root->findChild(path);
+        if (Object* o = w_.findIncludingInactive(path)) return o;
+        return nullptr;
+      };
+      JsonFieldsReader reader(*pf.node, pf.place, codec, {"type", "enabled"});
+      reader.read(*pf.component);
+    }
+    pending_.clear();
+  }
+
+  bool prefabFile_ = false;
+
+ private:
+  WorldImpl& w_;
+  std::string file_;
+  std::vector<PendingFields> pending_;
+};
+
+}  // namespace
+
+std::vector<Object*> SceneLoader::loadScene(WorldImpl& w, const std::string& file) {
+  const Json& doc = readJsonAsset(file);
+  if (!doc.is_object()) throw ContentError(file, "/", "expected an object with \"objects\"");
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (it.key() != "objects" && it.key() != "$comment")
+      throw ContentError(file, "/" + it.key(), "unknown key '" + it.key() + "'");
+  auto objs = doc.find("objects");
+  if (objs == doc.end() || !objs->is_array())
+    throw ContentError(file, "/objects", "expected an array of objects");
+  CallbackPause pause(w);
+  Builder b(w, file);
+  std::vector<Object*> roots;
+  for (size_t i = 0; i < objs->size(); ++i) {
+    Object* rr = nullptr;
+    Object* o = b.build((*objs)[i], "/objects/" + std::to_string(i), nullptr, false, rr);
+    roots.push_back(o);
+  }
+  b.loadFields();
+  return roots;
+}
+
+Object* SceneLoader::loadPrefab(WorldImpl& w, const std::string& name) {
+  const std::string file = "prefabs/" + name + ".json";
+  if (name.empty() || name.find("..") != std::string::npos ||
+      !std::filesystem::exists(assetsDir() / file))
+    return nullptr;
+  const Json& doc = readJsonAsset(file);
+  CallbackPause pause(w);
+  Builder b(w, file);
+  b.prefabFile_ = true;
+  Object* rr = nullptr;
+  Object* root = b.build(doc, "", nullptr, true, rr);
+  b.loadFields();
+  // Kept in the store, inactive: it never wakes; copies of it do.
+  root->setActive(false);
+  return root;
+}
+
+namespace {
+// References saved as indices into a table of the original's pointers, loaded through the map
+// from original objects to their copies.
+class CopyCodec : public RefCodec {
+ public:
+  std::unordered_map<const Object*, Object*> map;
+  std::vector<Ref<Object>> table;
+  Json save(Object* o) override {
+    if (!o) return nullptr;
+    table.emplace_back(o);
+    return static_cast<long long>(table.size() - 1);
+  }
+  Object* load(const Json& v, const std::function<void(std::string)>&) override {
+    if (v.is_null()) return nullptr;
+    Object* o = table[static_cast<size_t>(v.get<long long>())].get();
+    if (!o) return nullptr;
+    auto it = map.find(o);
+    return it != map.end() ? it->second : o;
+  }
+};
+
+Object* copyObjects(WorldImpl& w, const Object& src, Object* parent, CopyCodec& codec,
+                    std::vector<std::pair<Component*, Component*>>& pairs) {
+  Object* o = w.createObject(src.name(), parent);
+  o->setTag(src.tag());
+  o->setActive(src.activeSelf());
+  Transform& t = o->transform();
+  t.setLocalPosition(src.transform().localPosition());
+  t.setLocalRotation(src.transform().localRotation());
+  t.setLocalScale(src.transform().localScale());
+  codec.map[&src] = o;
+  for (auto& c : src.components()) {
+    if (!c->alive()) continue;
+    auto copy = createComponent(c->typeName());
+    if (!copy) throw std::logic_error(std::string("component type not registered: ") + c->typeName());
+    Component* added = o->addComponent(std::move(copy));
+    added->setEnabled(c->enabled());
+    pairs.emplace_back(c.get(), added);
+  }
+  for (Transform* ch : src.transform().children())
+    if (ch->object().alive()) copyObjects(w, ch->object(), o, codec, pairs);
+  return o;
+}
+}  // namespace
+
+Object* SceneLoader::copyTree(WorldImpl& w, const Object& original, Object* parent) {
+  CallbackPause pause(w);
+  CopyCodec codec;
+  std::vector<std::pair<Component*, Component*>> pairs;
+  Object* root = copyObjects(w, original, parent, codec, pairs);
+  for (auto& [from, to] : pairs) {
+    JsonFieldsWriter writer(codec);
+    Json data = writer.write(*from);
+    JsonFieldsReader reader(data, {"(copy of " + original.name() + ")", ""}, codec);
+    reader.read(*to);
+  }
+  return root;
+}
+
+}  // namespace rf::engine

@@ -1,0 +1,186 @@
+#pragma once
+// The engine's world: owns every object, runs the frame in the order of the engine model and
+// loads scenes. Systems (physics, animation, UI input, rendering) hook into the frame through
+// WorldSystem.
+//
+// One frame:
+//   host messages -> pending starts -> fixed steps (fixedUpdate of all, then each system's
+//   physicsStep) as many as the accumulated game time allows, capped -> update -> due deferred
+//   calls -> systems' animate -> lateUpdate -> destroy what was marked -> scene switch.
+// Input and rendering are the caller's (engine/app), before and after runFrame.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "platform/content.h"
+#include "platform/scene.h"
+
+namespace rf::engine {
+
+class WorldImpl;
+
+// A part of the engine that takes part in the frame. All hooks are optional.
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  // After fixedUpdate of all components, once per fixed step of `h` game seconds; contact
+  // callbacks are dispatched from here.
+  virtual void physicsStep(WorldImpl&, float /*h*/) {}
+  // After the deferred calls, before lateUpdate; `dt` is game-time frame delta.
+  virtual void animate(WorldImpl&, float /*dt*/) {}
+  // Before the objects of the current scene are destroyed for a scene switch.
+  virtual void sceneUnloading(WorldImpl&) {}
+  // After a new scene's objects exist and have woken.
+  virtual void sceneLoaded(WorldImpl&) {}
+  // An object is about to be freed (its components are still there).
+  virtual void objectDestroyed(Object&) {}
+};
+
+struct SceneEntry {
+  std::string name;
+  std::string file;  // relative to the assets folder
+};
+
+class WorldImpl final : public World {
+ public:
+  WorldImpl();
+  ~WorldImpl() override;
+
+  // --- World -----------------------------------------------------------------------------------
+  Object* createObject(std::string name, Object* parent = nullptr) override;
+  Object* instantiate(const Object& original, Object* parent = nullptr) override;
+  void destroy(Object* o) override;
+  void destroy(Component* c) override;
+  Object* find(std::string_view nameOrPath) const override;
+  Object* findIncludingInactive(std::string_view nameOrPath) const override;
+  Object* findWithTag(std::string_view tag) const override;
+  std::vector<Object*> findAllWithTag(std::string_view tag) const override;
+  std::vector<Object*> rootObjects() const override;
+  std::vector<Object*> allObjects() const override;
+  Object* prefab(std::string_view name) override;
+  void loadScene(int buildIndex) override;
+  void loadScene(std::string_view name) override;
+  int sceneIndex(std::string_view name) const override;
+  const std::string& sceneName() const override { return sceneName_; }
+  int sceneBuildIndex() const override { return sceneIndex_; }
+  int sceneCount() const override { return static_cast<int>(buildOrder_.size()); }
+  bool sendMessage(std::string_view objectName, std::string_view method,
+                   const std::string& value) override;
+
+  // --- engine side -----------------------------------------------------------------------------
+  Clock& clock() { return clock_; }
+  void addSystem(WorldSystem* s) { systems_.push_back(s); }
+  void removeSystem(WorldSystem* s);
+
+  // Reads the build order (assets/scenes/build.json). Throws ContentError.
+  void loadBuildOrder();
+  void setBuildOrder(std::vector<SceneEntry> order) { buildOrder_ = std::move(order); }
+  const std::vector<SceneEntry>& buildOrder() const { return buildOrder_; }
+  // Loads a scene now (start-up, tests). Throws ContentError; the world is then empty.
+  void loadSceneNow(int buildIndex);
+  void loadSceneNow(std::string_view name);
+  // Loads a scene from a file path relative to the assets folder, outside the build order.
+  void loadSceneFile(const std::string& name, const std::string& file, int buildIndex = -1);
+  // Destroys every scene object now (onDisable/onDestroy run).
+  void clearScene();
+  bool sceneSwitchPending() const { return pendingSceneIndex_ >= 0; }
+
+  // Called after every scene switch (the engine checkpoints the store there).
+  std::function<void()> onSceneSwitched;
+
+  // Host answers and other outside events queue here and are delivered at the next frame start.
+  void postMessage(std::string objectName, std::string method, std::string value);
+
+  // One whole frame of `realDt` seconds (see the header comment).
+  void runFrame(float realDt);
+  // Phases, for tests that need to step them by hand.
+  void deliverMessages();
+  void runPendingStarts();
+  void runFixedStep();
+  void runUpdate();
+  void runInvokes();
+  void runLateUpdate();
+  void flushDestroyed();
+  void applySceneSwitch();
+
+  // Deferred calls (Component::invoke).
+  void addInvoke(Component* c, std::string name, float delay, std::function<void()> fn);
+  void cancelInvoke(const Component* c, std::string_view name);  // empty name: all
+  bool isInvoking(const Component* c, std::string_view name) const;
+
+  // Bookkeeping called from Object/Component.
+  void componentAdded(Component* c);
+  void objectActiveChanged(Object& o, bool wasActiveInHierarchy);
+  void componentEnabledChanged(Component& c);
+
+  // Attaches a root object to the scene (or to the hidden prefab store).
+  std::vector<Object*>& roots() { return roots_; }
+  Object* createDetached(std::string name);  // a root that is not in the scene (prefab store)
+  // Wakes `o` and its subtree if active in the hierarchy (after loading or copying).
+  void wake(Object& o);
+
+  // Every live component, in creation order (for systems that scan by type).
+  template <class T>
+  void forEach(const std::function<void(T&)>& fn) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (!c || !c->alive()) continue;
+      if (auto* t = dynamic_cast<T*>(c)) fn(*t);
+    }
+  }
+
+ private:
+  friend class SceneLoader;
+  friend class CallbackPause;
+  int callbacksPaused_ = 0;
+  struct Invoke {
+    Ref<Component> target;
+    const Component* owner;
+    std::string name;
+    double due;
+    uint64_t seq;
+    std::function<void()> fn;
+  };
+  struct Message {
+    std::string object, method, value;
+  };
+
+  void setActiveHierarchy(Object& o, bool active);
+  void markDestroyed(Object& o);
+  void freeObject(Object* o);
+  void cancelInvokesOf(Object* o);
+  bool owns(const Object* o) const { return storage_.count(o) != 0; }
+  template <class F>
+  void eachActiveComponent(F&& f);
+  Object* findIn(const std::vector<Object*>& roots, std::string_view nameOrPath,
+                 bool includeInactive) const;
+
+  Clock clock_;
+  std::vector<WorldSystem*> systems_;
+  std::unordered_map<const Object*, std::unique_ptr<Object>> storage_;
+  std::vector<Object*> roots_;         // scene roots in order
+  std::vector<Object*> prefabRoots_;   // templates, never active in the scene
+  std::map<std::string, Object*, std::less<>> prefabs_;
+  std::vector<Component*> components_; // live components in creation order (nullptr = freed)
+  std::vector<Object*> destroyedObjects_;
+  std::vector<Component*> destroyedComponents_;
+  std::vector<Invoke> invokes_;
+  uint64_t invokeSeq_ = 0;
+  std::deque<Message> messages_;
+  std::vector<SceneEntry> buildOrder_;
+  std::string sceneName_;
+  int sceneIndex_ = -1;
+  int pendingSceneIndex_ = -1;
+  std::string pendingSceneName_;
+};
+
+// The world the platform accessors hand out.
+void setActiveWorld(WorldImpl* w);
+WorldImpl& activeWorld();
+
+}  // namespace rf::engine

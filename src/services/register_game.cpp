@@ -1,0 +1,7 @@
+#include "services/register_game.h"
+
+namespace rf {
+
+void registerGameComponents() {}
+
+}  // namespace rf
