@@ -634,6 +634,11 @@ void registerComponentType() {
 std::unique_ptr<Component> createComponent(std::string_view typeName);
 bool isComponentTypeKnown(std::string_view typeName);
 
+// Process-wide state outside the scenes (the game's static holders) shows in the state dump
+// under `name`, described with the same Fields as components.
+void registerStateSection(std::string name, std::function<void(Fields&)> describe);
+const std::vector<std::pair<std::string, std::function<void(Fields&)>>>& stateSections();
+
 // --- template definitions ---------------------------------------------------------------------
 
 template <class T>

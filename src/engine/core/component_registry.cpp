@@ -26,4 +26,24 @@ bool isComponentTypeKnown(std::string_view typeName) {
   return registry().find(typeName) != registry().end();
 }
 
+namespace {
+std::vector<std::pair<std::string, std::function<void(Fields&)>>>& sections() {
+  static std::vector<std::pair<std::string, std::function<void(Fields&)>>> s;
+  return s;
+}
+}  // namespace
+
+void registerStateSection(std::string name, std::function<void(Fields&)> describe) {
+  for (auto& [n, d] : sections())
+    if (n == name) {
+      d = std::move(describe);
+      return;
+    }
+  sections().emplace_back(std::move(name), std::move(describe));
+}
+
+const std::vector<std::pair<std::string, std::function<void(Fields&)>>>& stateSections() {
+  return sections();
+}
+
 }  // namespace rf

@@ -1,0 +1,51 @@
+#pragma once
+// The seam between the frame loop and the machine it runs on. The headless front end has no
+// window and no sound device; the desktop one (SDL2, OpenGL, SDL2_mixer) draws, plays and reads
+// the mouse, touch, keyboard and game controllers.
+//
+// Per frame the loop calls: pumpEvents (input reaches the UI and key bindings) -> world frame ->
+// render. The front end owns the Screen the game measures.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/world_impl.h"
+#include "platform/screen.h"
+
+namespace rf::engine {
+
+struct FrontendOptions {
+  int screenWidth = 1600;   // --screen WxH, or the window's size
+  int screenHeight = 900;
+  bool screenGiven = false;
+  std::string assetsDir;
+  // True when the game is played: frames follow real time. False for --frames and --script,
+  // which run their frames as fast as the machine allows.
+  bool realTime = true;
+};
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+  virtual Screen& screen() = 0;
+  // Handles pending input and window events; false once the player closed the window.
+  virtual bool pumpEvents(WorldImpl& world) = 0;
+  // Draws the frame (and presents it). Headless: nothing.
+  virtual void render(WorldImpl& world) = 0;
+  // Writes the last frame as a PNG of the window's size; false (with a message on stderr) when
+  // it cannot.
+  virtual bool screenshot(WorldImpl& world, const std::string& pngPath) = 0;
+  // Real seconds since the previous call, paced to the target frame rate (headless: 1/60).
+  virtual float waitFrame() = 0;
+  // Script key events ("key SPACE down").
+  virtual void scriptKey(WorldImpl& world, const std::string& key, bool down) = 0;
+};
+
+// The desktop front end; nullptr with a message when no display can be opened (or when this
+// build has no desktop front end).
+std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options);
+
+// No window, no sound device: frames of 1/60 s, paced to real time when options.realTime.
+std::unique_ptr<Frontend> createHeadlessFrontend(const FrontendOptions& options);
+
+}  // namespace rf::engine
