@@ -3,6 +3,8 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/assets.h"
+
 namespace rf::test {
 
 TempDir::TempDir() {
@@ -25,6 +27,7 @@ void TempDir::write(const std::string& relative, const std::string& text) const 
 WorldFixture::WorldFixture() {
   engine::setActiveWorld(&world_);
   engine::setAssetsDir(assets_.path());
+  engine::clearAssets();
   engine::Services s = engine::installedServices();
   s.random = &random_;
   previous_ = engine::installServices(s);
@@ -35,6 +38,7 @@ WorldFixture::~WorldFixture() {
   engine::installServices(previous_);
   engine::setActiveWorld(nullptr);
   engine::clearContentCache();
+  engine::clearAssets();
 }
 
 void WorldFixture::writeAsset(const std::string& relative, const std::string& text) {

@@ -63,7 +63,9 @@ class Builder {
     }
     if (!refRoot) refRoot = o;
     applyCommon(*o, j, ptr);
-    if (j.contains("components")) addComponents(*o, j["components"], childPointer(ptr, "components"), refRootFor(refRoot));
+    if (j.contains("components"))
+      addComponents(*o, j["components"], childPointer(ptr, "components"), refRootFor(refRoot),
+                    j.contains("prefab"));
     if (j.contains("children")) {
       const Json& ch = j["children"];
       if (!ch.is_array()) fail(childPointer(ptr, "children"), "expected an array");
@@ -87,7 +89,7 @@ class Builder {
         applyCommon(*target, *it, p);
         if (it->contains("components"))
           addComponents(*target, (*it)["components"], childPointer(p, "components"),
-                        refRootFor(refRoot));
+                        refRootFor(refRoot), true);
       }
     }
     return o;
@@ -142,7 +144,10 @@ class Builder {
 
   Object* refRootFor(Object* r) { return prefabFile_ ? r : nullptr; }
 
-  void addComponents(Object& o, const Json& list, const std::string& ptr, Object* refRoot) {
+  // `overriding`: the object came from a prefab, so a listed type it already has is an override
+  // of that component rather than a second one.
+  void addComponents(Object& o, const Json& list, const std::string& ptr, Object* refRoot,
+                     bool overriding) {
     if (!list.is_array()) fail(ptr, "expected an array of components");
     for (size_t i = 0; i < list.size(); ++i) {
       const Json& c = list[i];
@@ -153,8 +158,9 @@ class Builder {
       const std::string type = t->get<std::string>();
       Component* target = nullptr;
       // On a prefab instance, a component of a type the prefab has is an override of it.
-      for (auto& existing : o.components())
-        if (existing->typeName() == type) target = existing.get();
+      if (overriding)
+        for (auto& existing : o.components())
+          if (existing->typeName() == type) target = existing.get();
       if (!target) {
         if (!isComponentTypeKnown(type)) fail(childPointer(p, "type"), "unknown component type '" + type + "'");
         target = o.addComponent(createComponent(type));

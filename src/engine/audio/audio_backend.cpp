@@ -1,0 +1,55 @@
+#include "engine/audio/audio_backend.h"
+
+#include <climits>
+
+namespace rf::engine {
+
+namespace {
+SilentAudioBackend& silent() {
+  static SilentAudioBackend s;
+  return s;
+}
+AudioBackend* gBackend = nullptr;
+uint32_t gGeneration = 1;
+}  // namespace
+
+void installAudioBackend(AudioBackend* backend) {
+  gBackend = backend;
+  ++gGeneration;
+}
+
+AudioBackend& audioBackend() { return gBackend ? *gBackend : silent(); }
+uint32_t audioBackendGeneration() { return gGeneration; }
+
+int SilentAudioBackend::start(const AudioClip& clip, float, bool loop, bool) {
+  while (channels_.count(next_)) next_ = next_ == INT_MAX ? 0 : next_ + 1;
+  const int ch = next_;
+  next_ = next_ == INT_MAX ? 0 : next_ + 1;
+  channels_[ch] = Channel{clip.length, loop};
+  return ch;
+}
+
+void SilentAudioBackend::pause(int channel) {
+  if (auto it = channels_.find(channel); it != channels_.end()) it->second.paused = true;
+}
+
+void SilentAudioBackend::resume(int channel) {
+  if (auto it = channels_.find(channel); it != channels_.end()) it->second.paused = false;
+}
+
+bool SilentAudioBackend::isPlaying(int channel) const {
+  auto it = channels_.find(channel);
+  if (it == channels_.end()) return false;
+  const Channel& c = it->second;
+  return c.loop || !c.advanced || c.played < c.length;
+}
+
+void SilentAudioBackend::advance(float realSeconds) {
+  for (auto& [ch, c] : channels_) {
+    if (c.paused) continue;
+    c.advanced = true;
+    c.played += realSeconds;
+  }
+}
+
+}  // namespace rf::engine

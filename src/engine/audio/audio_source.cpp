@@ -1,0 +1,156 @@
+#include <algorithm>
+
+#include "engine/audio/audio_backend.h"
+#include "engine/audio/audio_module.h"
+#include "engine/core/assets.h"
+#include "engine/render/asset_tables.h"
+#include "platform/time.h"
+
+namespace rf {
+
+namespace {
+
+float clampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// The backend learns how much real time has passed from whichever source asks first in a frame;
+// a source that plays is active, so its own update asks every frame.
+void advanceAudioClock() {
+  static const Time* lastClock = nullptr;
+  static uint64_t lastFrame = 0;
+  const Time& t = time();
+  if (&t == lastClock && t.frameCount() == lastFrame) return;
+  lastClock = &t;
+  lastFrame = t.frameCount();
+  engine::audioBackend().advance(t.unscaledDeltaTime());
+}
+
+}  // namespace
+
+AudioSource::~AudioSource() { release(); }
+
+void AudioSource::describe(Fields& f) {
+  f.field("clip", clip);
+  f.field("volume", volume);
+  f.field("mute", mute);
+  f.field("loop", loop);
+  f.field("playOnAwake", playOnAwake);
+}
+
+void AudioSource::onEnable() {
+  if (playOnAwake) play();
+}
+
+void AudioSource::update() {
+  advanceAudioClock();
+  if (!holdsChannel()) return;
+  // A clip that ran out gives its channel back.
+  if (!engine::audioBackend().isPlaying(channel_))
+    release();
+  else
+    sync();
+}
+
+void AudioSource::onDisable() { release(); }
+void AudioSource::onDestroy() { release(); }
+
+bool AudioSource::holdsChannel() const {
+  return channel_ >= 0 && backendGeneration_ == engine::audioBackendGeneration();
+}
+
+void AudioSource::release() {
+  if (holdsChannel()) engine::audioBackend().stop(channel_);
+  channel_ = -1;
+  paused_ = false;
+}
+
+void AudioSource::sync() {
+  engine::AudioBackend& b = engine::audioBackend();
+  if (volume != sentVolume_) b.setVolume(channel_, clampVolume(volume));
+  if (mute != sentMute_) b.setMute(channel_, mute);
+  sentVolume_ = volume;
+  sentMute_ = mute;
+}
+
+void AudioSource::setVolume(float v) {
+  volume = v;
+  if (holdsChannel()) sync();
+}
+
+void AudioSource::setMute(bool m) {
+  mute = m;
+  if (holdsChannel()) sync();
+}
+
+void AudioSource::play() {
+  if (!clip || !isActiveAndEnabled()) return;
+  advanceAudioClock();
+  release();
+  engine::AudioBackend& b = engine::audioBackend();
+  channel_ = b.start(*clip, clampVolume(volume), loop, mute);
+  backendGeneration_ = engine::audioBackendGeneration();
+  sentVolume_ = volume;
+  sentMute_ = mute;
+  ++playCount_;
+}
+
+void AudioSource::stop() { release(); }
+
+void AudioSource::pause() {
+  if (!holdsChannel() || paused_) return;
+  engine::audioBackend().pause(channel_);
+  paused_ = true;
+}
+
+void AudioSource::unPause() {
+  if (!paused_ || !holdsChannel()) return;
+  engine::audioBackend().resume(channel_);
+  paused_ = false;
+}
+
+bool AudioSource::isPlaying() const {
+  if (!holdsChannel() || paused_) return false;
+  advanceAudioClock();
+  return engine::audioBackend().isPlaying(channel_);
+}
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path gSoundsDir;
+
+std::unique_ptr<Asset> resolveClip(std::string_view name) {
+  TableEntry e = findTableEntry("sounds/clips.json", "clips", name);
+  if (!e.node) return nullptr;
+  auto c = std::make_unique<AudioClip>();
+  struct Def {
+    AudioClip& c;
+    void describe(Fields& f) {
+      f.field("file", c.file);
+      f.field("length", c.length);
+    }
+  } def{*c};
+  readDefinition(e, def);
+  if (!isSafeRelativePath(c->file))
+    throw ContentError(e.place.file, e.place.pointer + "/file",
+                       "expected a file name inside the sounds folder");
+  if (!(c->length >= 0))
+    throw ContentError(e.place.file, e.place.pointer + "/length", "expected seconds, 0 or more");
+  return c;
+}
+
+}  // namespace
+
+void registerAudioComponents() {
+  registerComponentType<AudioSource>();
+  registerAssetResolver(AssetKind::AudioClip, resolveClip);
+}
+
+void setGeneratedSoundsDir(std::filesystem::path dir) { gSoundsDir = std::move(dir); }
+
+std::filesystem::path clipPath(const AudioClip& clip) {
+  return (gSoundsDir.empty() ? assetsDir() / "sounds" : gSoundsDir) / clip.file;
+}
+
+}  // namespace engine
+}  // namespace rf
