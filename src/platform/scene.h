@@ -168,6 +168,9 @@ const A* findAsset(std::string_view name) {
 // (a `void describe(Fields&)` member); arrays, shared arrays, enumerations, references and assets
 // are handled here.
 
+// The argument of a method called by name: none, an integer, a number, a flag or a text.
+using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
+
 class Fields {
  public:
   virtual ~Fields() = default;
@@ -182,6 +185,8 @@ class Fields {
   virtual void field(std::string_view name, Quat& v) = 0;  // (x, y, z, w)
   virtual void field(std::string_view name, Color& v) = 0;
   virtual void field(std::string_view name, Ref<Object>& v) = 0;
+  // Keeps the stored kind: absent stays monostate.
+  virtual void field(std::string_view name, MethodArg& v) = 0;
 
   // Enumerations are stored as their numbers.
   template <class E>
@@ -285,8 +290,6 @@ class Fields {
 //
 // Components publish the methods that scene bindings and host messages may reach, by name, in
 // their constructor. Nothing else can be called from outside.
-
-using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
 
 struct Method {
   std::function<void(const MethodArg&)> call;

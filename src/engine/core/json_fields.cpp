@@ -246,6 +246,24 @@ void JsonFieldsReader::field(std::string_view name, Ref<Object>& v) {
   v = refs_.load(*j, [&](std::string reason) { failAt(w, reason); });
 }
 
+void JsonFieldsReader::field(std::string_view name, MethodArg& v) {
+  JsonPlace w;
+  const Json* j = lookup(name, w);
+  if (!j) return;
+  if (j->is_boolean())
+    v = j->get<bool>();
+  else if (j->is_number_integer())
+    v = j->get<int>();
+  else if (j->is_number())
+    v = j->get<float>();
+  else if (j->is_string())
+    v = j->get<std::string>();
+  else if (j->is_null())
+    v = std::monostate{};
+  else
+    failAt(w, "expected an argument: an integer, a number, true/false or a text");
+}
+
 void JsonFieldsReader::assetField(std::string_view name, AssetKind kind, const Asset*& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
@@ -328,6 +346,21 @@ void JsonFieldsWriter::field(std::string_view name, Color& v) {
 void JsonFieldsWriter::field(std::string_view name, Ref<Object>& v) {
   put(name, refs_.save(v.get()));
 }
+void JsonFieldsWriter::field(std::string_view name, MethodArg& v) {
+  std::visit(
+      [&](auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return;  // absent stays absent
+        else if constexpr (std::is_same_v<T, float>)
+          // Keeps the kind through a copy: a whole float must not come back as an integer.
+          put(name, static_cast<double>(x));
+        else
+          put(name, x);
+      },
+      v);
+}
+
 void JsonFieldsWriter::assetField(std::string_view name, AssetKind, const Asset*& v) {
   put(name, v ? Json(v->name()) : Json(nullptr));
 }

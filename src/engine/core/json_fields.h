@@ -64,6 +64,7 @@ class JsonFieldsReader final : public Fields {
   void field(std::string_view name, Quat& v) override;
   void field(std::string_view name, Color& v) override;
   void field(std::string_view name, Ref<Object>& v) override;
+  void field(std::string_view name, MethodArg& v) override;
   using Fields::field;
   void assetField(std::string_view name, AssetKind kind, const Asset*& v) override;
   bool beginRecord(std::string_view name) override;
@@ -117,6 +118,7 @@ class JsonFieldsWriter final : public Fields {
   void field(std::string_view name, Quat& v) override;
   void field(std::string_view name, Color& v) override;
   void field(std::string_view name, Ref<Object>& v) override;
+  void field(std::string_view name, MethodArg& v) override;
   using Fields::field;
   void assetField(std::string_view name, AssetKind kind, const Asset*& v) override;
   bool beginRecord(std::string_view name) override;

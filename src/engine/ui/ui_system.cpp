@@ -1,0 +1,185 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/ui/ui_layout.h"
+
+namespace rf {
+
+namespace engine {
+
+namespace {
+
+UiInput* gInstalled = nullptr;
+
+bool isHandler(const Component& c) {
+  return dynamic_cast<const PointerDownHandler*>(&c) || dynamic_cast<const PointerUpHandler*>(&c) ||
+         dynamic_cast<const PointerClickHandler*>(&c);
+}
+
+bool isTouchTarget(const Object& o) {
+  for (const auto& c : o.components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    if (auto* i = dynamic_cast<const Image*>(c.get()); i && i->raycastTarget) return true;
+    if (auto* t = dynamic_cast<const Text*>(c.get()); t && t->raycastTarget) return true;
+  }
+  return false;
+}
+
+// Calls `call` on every active handler of kind H on `o`. Handlers may destroy or deactivate
+// anything, this object included, so the list is taken first and each is checked before its turn.
+template <class H, class F>
+void deliver(Object& o, F call) {
+  std::vector<Ref<Component>> list;
+  for (const auto& c : o.components())
+    if (dynamic_cast<H*>(c.get())) list.emplace_back(c.get());
+  for (const Ref<Component>& r : list)
+    if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<H*>(c));
+}
+
+struct Layer {
+  int sortingOrder;
+  CanvasFrame frame;
+  std::vector<std::pair<Object*, RectPlacement>> targets;  // in draw order
+};
+
+void collect(Object& o, std::optional<RectPlacement> placement, int layer,
+             std::vector<Layer>& layers, Vec2 screenSize) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if (const Canvas* c = o.getComponent<Canvas>()) {
+    if (!c->enabled()) return;
+    layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
+    layer = static_cast<int>(layers.size()) - 1;
+    placement = layers.back().frame.root();
+  } else if (const auto* rt = o.getComponent<RectTransform>(); rt && placement) {
+    placement = placeIn(*placement, *rt, true);
+  }
+  if (layer >= 0 && placement && isTouchTarget(o))
+    layers[static_cast<size_t>(layer)].targets.emplace_back(&o, *placement);
+  for (Transform* ch : o.transform().children())
+    collect(ch->object(), placement, layer, layers, screenSize);
+}
+
+std::optional<Vec2> screenCenter(const Object& o) {
+  const auto* rt = o.getComponent<RectTransform>();
+  if (!rt) return std::nullopt;
+  const auto c = screenCorners(*rt);
+  return (c[0] + c[2]) * 0.5f;
+}
+
+bool isWithin(const Object* o, const Object& root) {
+  for (; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
+}
+
+}  // namespace
+
+Object* UiSystem::handlerFor(Object* o) {
+  for (; o; o = o->parent()) {
+    if (!o->activeInHierarchy()) continue;
+    for (const auto& c : o->components())
+      if (c->isActiveAndEnabled() && isHandler(*c)) return o;
+  }
+  return nullptr;
+}
+
+Object* UiSystem::hitTest(Vec2 position) const {
+  const Vec2 screenSize = currentScreenSize();
+  // No finger reaches past the screen's edge, whatever is laid out there.
+  if (position.x < 0 || position.y < 0 || position.x > screenSize.x || position.y > screenSize.y)
+    return nullptr;
+  std::vector<Layer> layers;
+  for (Object* root : world().rootObjects()) collect(*root, std::nullopt, -1, layers, screenSize);
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+  for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
+    const Vec2 p = l->frame.fromScreen(position);
+    for (auto t = l->targets.rbegin(); t != l->targets.rend(); ++t)
+      if (placementContains(t->second, p)) return t->first;
+  }
+  return nullptr;
+}
+
+Object* UiSystem::pressTarget(int pointerId) const {
+  auto it = held_.find(pointerId);
+  return it == held_.end() ? nullptr : it->second.target.get();
+}
+
+void UiSystem::pointerDown(int pointerId, Vec2 position) {
+  // A second down without an up (a lost event): the first press ends without a click.
+  if (isDown(pointerId)) lift(pointerId, held_[pointerId].position, false);
+  Object* target = handlerFor(hitTest(position));
+  held_[pointerId] = {target, position};
+  if (!target) return;
+  const PointerEvent e{pointerId, position, target};
+  deliver<PointerDownHandler>(*target, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+}
+
+void UiSystem::pointerMove(int pointerId, Vec2 position) {
+  if (auto it = held_.find(pointerId); it != held_.end()) it->second.position = position;
+}
+
+void UiSystem::pointerUp(int pointerId, Vec2 position) { lift(pointerId, position, true); }
+
+Object* UiSystem::lift(int pointerId, Vec2 position, bool mayClick) {
+  auto it = held_.find(pointerId);
+  if (it == held_.end()) return nullptr;
+  // Forgotten before any handler runs, so a handler may press or release again.
+  Ref<Object> target = it->second.target;
+  held_.erase(it);
+  if (!target) return nullptr;
+  const PointerEvent e{pointerId, position, target.get()};
+  deliver<PointerUpHandler>(*target, [&](PointerUpHandler& h) { h.onPointerUp(e); });
+  if (!mayClick || !target || handlerFor(hitTest(position)) != target.get()) return nullptr;
+  Object* clicked = target.get();
+  deliver<PointerClickHandler>(*clicked, [&](PointerClickHandler& h) { h.onPointerClick(e); });
+  return clicked;
+}
+
+void UiSystem::releaseAll() {
+  std::vector<int> ids;
+  for (auto& [id, h] : held_) ids.push_back(id);
+  for (int id : ids)
+    if (auto it = held_.find(id); it != held_.end()) lift(id, it->second.position, false);
+}
+
+bool UiSystem::press(Object& o, int pointerId) {
+  const auto at = screenCenter(o);
+  if (!at) return false;
+  pointerDown(pointerId, *at);
+  Object* got = pressTarget(pointerId);
+  return got && o.activeInHierarchy() && (got == handlerFor(&o) || isWithin(got, o));
+}
+
+bool UiSystem::release(int pointerId) {
+  auto it = held_.find(pointerId);
+  if (it == held_.end()) return false;
+  const bool live = static_cast<bool>(it->second.target);
+  lift(pointerId, it->second.position, true);
+  return live;
+}
+
+bool UiSystem::click(Object& o) {
+  // Clear of real fingers and of ids a script presses by hand.
+  int id = 1 << 20;
+  while (isDown(id)) ++id;
+  const auto at = screenCenter(o);
+  if (!at) return false;
+  const bool pressed = press(o, id);
+  Ref<Object> target = pressTarget(id);
+  Object* clicked = lift(id, *at, true);
+  return pressed && clicked && clicked == target.get();
+}
+
+void installUiInput(UiInput* ui) { gInstalled = ui; }
+
+}  // namespace engine
+
+UiInput& uiInput() {
+  static engine::UiSystem builtIn;
+  return engine::gInstalled ? *engine::gInstalled : builtIn;
+}
+
+}  // namespace rf
