@@ -1,5 +1,6 @@
 #pragma once
-// Makes every component type of the game known to scene files.
+// Makes every component type of the game known to scene files, and the game's static state
+// known to the state dump.
 
 namespace rf {
 

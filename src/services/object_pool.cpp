@@ -1,0 +1,51 @@
+#include "services/object_pool.h"
+
+#include <cstdio>
+
+namespace rf {
+
+void ObjectPool::describe(Fields& f) {
+  f.field("template", template_);
+  f.field("poolSize", poolSize);
+}
+
+void ObjectPool::start() {
+  if (!template_) {
+    std::fprintf(stderr, "ObjectPool: no template set on %s\n", object().name().c_str());
+    return;
+  }
+  objectQueue.clear();
+  CreateObject();
+}
+
+void ObjectPool::CreateObject() {
+  if (!template_) return;
+  for (int i = 0; i < poolSize; ++i) {
+    Object* copy = world().instantiate(*template_, &object());
+    copy->setActive(false);
+    objectQueue.emplace_back(copy);
+  }
+}
+
+Object* ObjectPool::GetObjectFromPool(bool isActivated) {
+  // Copies destroyed by someone else read empty here and are dropped.
+  while (!objectQueue.empty() && !objectQueue.front()) objectQueue.pop_front();
+  if (objectQueue.empty()) {
+    CreateObject();
+    if (objectQueue.empty()) return nullptr;
+  }
+  Object* o = objectQueue.front().get();
+  objectQueue.pop_front();
+  o->setActive(isActivated);
+  return o;
+}
+
+Object* ObjectPool::GetObjectFromPool() { return GetObjectFromPool(true); }
+
+void ObjectPool::ReturnObjectToPool(Object* obj) {
+  if (!obj) return;
+  obj->setActive(false);
+  objectQueue.emplace_back(obj);
+}
+
+}  // namespace rf

@@ -1,0 +1,58 @@
+#pragma once
+// Single-instance bases.
+//
+// Singleton<T>: one plain object of T per process, made with T's default constructor on the
+// first request. T may keep that constructor private and befriend Singleton<T>.
+//
+// SceneSingleton<T>: a scene component of which only one lives at a time. The first one woken
+// registers itself; a later one, woken while that one still exists, destroys its own whole
+// object. A type that overrides awake or onDestroy calls these first, and in awake checks
+// `object().destroyed()` before doing anything else.
+
+#include <memory>
+
+#include "platform/scene.h"
+
+namespace rf {
+
+template <class T>
+class Singleton {
+ public:
+  static T& Instance() {
+    if (!instance) instance.reset(new T());
+    return *instance;
+  }
+
+ protected:
+  Singleton() = default;
+  ~Singleton() = default;
+
+ private:
+  inline static std::unique_ptr<T> instance;
+};
+
+template <class T>
+class SceneSingleton : public Component {
+ public:
+  // The registered component, or nullptr.
+  static T* Instance() { return instance.get(); }
+
+  void awake() override {
+    if (instance && instance.get() != this) {
+      world().destroy(&object());
+      return;
+    }
+    instance = static_cast<T*>(this);
+  }
+
+  void onDestroy() override {
+    // A destroyed component already reads as gone through its Ref, so an empty registration
+    // may have been this one.
+    if (!instance || instance.get() == this) instance.reset();
+  }
+
+ private:
+  inline static Ref<T> instance;
+};
+
+}  // namespace rf

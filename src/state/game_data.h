@@ -1,0 +1,188 @@
+#pragma once
+// The records of the saved game and of a level's jump positions. Every record describes its
+// fields in declaration order, so one description loads the scene-editor tables, copies them and
+// writes them into the state dump. Array fields are shared: assigning a record copies the
+// reference, and every holder sees the one table (setting `unlocked` on an entry changes it for
+// every reader).
+
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace rf {
+
+enum class graphicQuality { low = 0, normal = 1, high = 2 };
+
+enum class positionDirection { left = 0, right = 1 };
+
+// One entry of the level table; index = level number, scene "level" + number.
+struct levelInfo {
+  std::string name;
+  const Sprite* image = nullptr;       // preview by day
+  const Sprite* nightImage = nullptr;  // preview by night
+  int score = 0;                       // best score
+  bool unlocked = false;
+  int unlockPrice = 0;  // coins the player must own; unlocking takes none
+
+  void describe(Fields& f) {
+    f.field("name", name);
+    f.field("image", image);
+    f.field("nightImage", nightImage);
+    f.field("score", score);
+    f.field("unlocked", unlocked);
+    f.field("unlockPrice", unlockPrice);
+  }
+};
+
+// One trick; index = trick number, 5 is the twist.
+struct flipInfo {
+  bool unlocked = false;
+  int price = 0;
+  float speed = 0;  // the trick's turning speed, copied into the hero at level start
+  const Sprite* icon = nullptr;
+
+  void describe(Fields& f) {
+    f.field("unlocked", unlocked);
+    f.field("price", price);
+    f.field("speed", speed);
+    f.field("icon", icon);
+  }
+};
+
+// One outfit of the wardrobe.
+struct cloth {
+  bool purchased = false;
+  const Sprite* image = nullptr;
+  const Mesh* mesh = nullptr;     // the hero's body mesh wearing it
+  const Material* mat = nullptr;  // the hero's third material
+  int price = 0;
+
+  void describe(Fields& f) {
+    f.field("purchased", purchased);
+    f.field("image", image);
+    f.field("mesh", mesh);
+    f.field("mat", mat);
+    f.field("price", price);
+  }
+};
+
+// The hero's appearance: indices into the three tables below it.
+struct skinInfo {
+  int currentSkin = 0;
+  int currentHair = 0;
+  int currentCloth = 0;
+  SharedArray<const Material*> skinMaterials;
+  SharedArray<const Material*> hairMaterials;
+  SharedArray<cloth> clothes;
+
+  void describe(Fields& f) {
+    f.field("currentSkin", currentSkin);
+    f.field("currentHair", currentHair);
+    f.field("currentCloth", currentCloth);
+    f.field("skinMaterials", skinMaterials);
+    f.field("hairMaterials", hairMaterials);
+    f.field("clothes", clothes);
+  }
+};
+
+struct statsData {
+  int jumpPower = 0;     // 1..jumpPowerMax
+  int flipSpeed = 0;     // 1..flipSpeedMax
+  int jumpPowerMax = 0;  // 1..6
+  int flipSpeedMax = 0;  // 1..6
+  int coinCount = 0;
+  SharedArray<flipInfo> flips;  // flipCount entries
+  skinInfo skinInf;
+  int totalScore = 0;
+  int jumps = 0;
+  int doubleFlips = 0;
+  int tripleFlips = 0;
+  int mathes = 0;  // level runs started
+  int totalCoinsReceived = 0;
+  int falls = 0;
+
+  void describe(Fields& f) {
+    f.field("jumpPower", jumpPower);
+    f.field("flipSpeed", flipSpeed);
+    f.field("jumpPowerMax", jumpPowerMax);
+    f.field("flipSpeedMax", flipSpeedMax);
+    f.field("coinCount", coinCount);
+    f.field("flips", flips);
+    f.field("skinInf", skinInf);
+    f.field("totalScore", totalScore);
+    f.field("jumps", jumps);
+    f.field("doubleFlips", doubleFlips);
+    f.field("tripleFlips", tripleFlips);
+    f.field("mathes", mathes);
+    f.field("totalCoinsReceived", totalCoinsReceived);
+    f.field("falls", falls);
+  }
+};
+
+struct settingsInfo {
+  bool jumpHelpCompleted = false;
+  bool muteMusic = false;
+  bool muteAudioEffects = false;
+  graphicQuality glQuality = graphicQuality::low;
+  std::string screenAspectRatio;  // "3/4", "2/3", "10/16", "9/18" or empty
+  int defaultScreenWidth = 0;     // pixels, measured before the render resolution is lowered
+  int defaultScreenHeight = 0;
+  bool captureFlip = false;  // record each jump for the replay
+
+  void describe(Fields& f) {
+    f.field("jumpHelpCompleted", jumpHelpCompleted);
+    f.field("muteMusic", muteMusic);
+    f.field("muteAudioEffects", muteAudioEffects);
+    f.field("glQuality", glQuality);
+    f.field("screenAspectRatio", screenAspectRatio);
+    f.field("defaultScreenWidth", defaultScreenWidth);
+    f.field("defaultScreenHeight", defaultScreenHeight);
+    f.field("captureFlip", captureFlip);
+  }
+};
+
+// The saved game.
+struct gameData {
+  statsData stats;
+  SharedArray<levelInfo> levels;
+  settingsInfo gameSettings;
+
+  void describe(Fields& f) {
+    f.field("stats", stats);
+    f.field("levels", levels);
+    f.field("gameSettings", gameSettings);
+  }
+};
+
+struct endPositionsInfo {
+  Vec3 leftPosition{0};
+  Vec3 rightPosition{0};
+
+  void describe(Fields& f) {
+    f.field("leftPosition", leftPosition);
+    f.field("rightPosition", rightPosition);
+  }
+};
+
+// One jump position of a level scene.
+struct levelPositions {
+  Vec3 point{0};
+  positionDirection direction = positionDirection::left;
+  bool isHorizontalBar = false;
+  bool dontRotate = false;
+  endPositionsInfo endPositions;
+  float zOffset = 0;  // depth offset of the follow camera here
+
+  void describe(Fields& f) {
+    f.field("point", point);
+    f.field("direction", direction);
+    f.field("isHorizontalBar", isHorizontalBar);
+    f.field("dontRotate", dontRotate);
+    f.field("endPositions", endPositions);
+    f.field("zOffset", zOffset);
+  }
+};
+
+}  // namespace rf
