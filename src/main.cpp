@@ -1,7 +1,11 @@
 #include "engine/app/runner.h"
 #include "services/register_game.h"
 
+#ifndef RAGFLIP_DEFAULT_ASSETS
+#define RAGFLIP_DEFAULT_ASSETS "assets"
+#endif
+
 int main(int argc, char** argv) {
   rf::registerGameComponents();
-  return rf::engine::runMain(argc, argv);
+  return rf::engine::runMain(argc, argv, RAGFLIP_DEFAULT_ASSETS);
 }

@@ -15,7 +15,7 @@
 namespace rf::engine {
 
 struct FrontendOptions {
-  int screenWidth = 1600;   // --screen WxH, or the window's size
+  int screenWidth = 1600;  // --screen WxH, or the window's size
   int screenHeight = 900;
   bool screenGiven = false;
   std::string assetsDir;

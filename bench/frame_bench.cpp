@@ -1,0 +1,53 @@
+// One headless frame of the menu scene: the whole program as `--headless --frames N` runs it
+// (input, games service, the world's frame with every system, drawing nothing).
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/app/app.h"
+#include "services/register_game.h"
+#include "state/global_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "ragflip-frame-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void BM_HeadlessMenuFrame(benchmark::State& state) {
+  rf::registerGameComponents();
+  rf::globalManager::resetForTests();
+  ScratchDir data;
+  rf::engine::FrontendOptions fo;
+  fo.realTime = false;
+  rf::engine::App app;
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, ""},
+            rf::engine::createHeadlessFrontend(fo));
+  // Past the first frames, whose starts and one-time work are not what a frame costs.
+  for (int i = 0; i < 10; ++i) app.frame();
+  for (auto _ : state) app.frame();
+  state.counters["objects"] = static_cast<double>(app.world().allObjects().size());
+  app.shutdown();
+  rf::globalManager::resetForTests();
+}
+BENCHMARK(BM_HeadlessMenuFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The start-up of a returning player: open a save that holds every stored key of the shipped
+// content (each level, trick and outfit) and load the menu scene, whose globalManager runs the
+// start-up load. Everything App::start does is timed; tearing down is not.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/core/assets.h"
+#include "engine/store/sqlite_store.h"
+#include "services/register_game.h"
+#include "state/global_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "ragflip-startup-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+size_t tableSize(const nlohmann::json& tables, const char* name) {
+  return tables.contains(name) && tables[name].is_array() ? tables[name].size() : 0;
+}
+
+// Every key the game stores, sized by the shipped tables, as a player who has seen it all has.
+void fillFullStore(const fs::path& dir) {
+  std::ifstream in(std::string(RAGFLIP_ASSETS_DIR) + "/content/globalManager.json");
+  const nlohmann::json tables = nlohmann::json::parse(in);
+  auto r = rf::engine::openSettingsStore(dir);
+  rf::SettingsStore& s = *r.store;
+  for (const char* key :
+       {"coinCount", "currentSkin", "currentHair", "currentCloth", "currentLevel", "dayTimeNumber",
+        "stats_totalScore", "stats_jumps", "stats_doubleFlips", "stats_tripleFlips", "stats_mathes",
+        "stats_totalCoinsReceived", "stats_falls"})
+    s.setInt(key, 1);
+  for (const char* key : {"jumpPower", "flipSpeed", "jumpPowerMax", "flipSpeedMax"})
+    s.setInt(key, 3);
+  for (const char* key :
+       {"jumpHelpCompleted", "muteMusic", "muteAudioEffects", "captureFlip", "firstTimeInTheGame"})
+    s.setInt(key, 1);
+  s.setInt("graphicQuality", 1);
+  for (size_t i = 0; i < tableSize(tables, "levels"); ++i) {
+    s.setInt("levelUnlocked" + std::to_string(i), 1);
+    s.setInt("levelScore" + std::to_string(i), 1000 + static_cast<int>(i));
+  }
+  for (size_t i = 0; i < tableSize(tables, "defaultFlipInfo"); ++i)
+    s.setInt("flipUnlocked" + std::to_string(i), 1);
+  for (size_t i = 0; i < tableSize(tables, "defaultClothes"); ++i)
+    s.setInt("clothPurchased" + std::to_string(i), 1);
+  s.checkpoint();
+}
+
+void BM_StartupWithFullStore(benchmark::State& state) {
+  rf::registerGameComponents();
+  ScratchDir data;
+  fillFullStore(data.path());
+  for (auto _ : state) {
+    state.PauseTiming();
+    // As in a fresh process: no static state, no asset made yet.
+    rf::globalManager::resetForTests();
+    rf::engine::clearAssets();
+    rf::engine::FrontendOptions fo;
+    fo.realTime = false;
+    auto frontend = rf::engine::createHeadlessFrontend(fo);
+    {
+      rf::engine::App app;
+      state.ResumeTiming();
+      app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, ""}, std::move(frontend));
+      state.PauseTiming();
+      if (rf::globalManager::tzGameData.stats.coinCount != 1)
+        state.SkipWithError("the start-up load did not read the store");
+      app.shutdown();
+    }
+    state.ResumeTiming();
+  }
+  rf::globalManager::resetForTests();
+}
+BENCHMARK(BM_StartupWithFullStore)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include "engine/app/app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/app/key_bindings.h"
+#include "engine/audio/audio_module.h"
+#include "engine/core/content_files.h"
+#include "engine/render/render_module.h"
+#include "engine/store/data_dir.h"
+#include "engine/store/sqlite_store.h"
+
+namespace rf::engine {
+
+namespace {
+std::string gStartupNotice;
+}
+
+const std::string& startupNotice() { return gStartupNotice; }
+
+App::App() = default;
+
+App::~App() { shutdown(!down_); }
+
+void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
+  frontend_ = std::move(frontend);
+  setAssetsDir(s.assetsDir);
+  registerUiComponents();
+  registerRenderComponents();
+  registerAudioComponents();
+#ifdef RAGFLIP_SOUNDS_DIR
+  // The clips the build synthesized; only a front end with a sound device opens them.
+  setGeneratedSoundsDir(RAGFLIP_SOUNDS_DIR);
+#endif
+
+  // Everything the command line and the small content files can get wrong is found before the
+  // save file is touched, so a refused run leaves nothing behind.
+  world_.loadBuildOrder();
+  const StartScene startScene = findStartScene(s.scene);
+  HostConfig hostConfig = HostConfig::load();
+  keyBindings().clear();
+  keyBindings().load();
+
+  const std::filesystem::path dataDir =
+      s.dataDir.empty() ? defaultDataDir() : std::filesystem::path(s.dataDir);
+  StoreOpenResult opened = openSettingsStore(dataDir);
+  gStartupNotice = opened.notice;
+  if (!opened.notice.empty()) std::fprintf(stderr, "ragflip: %s\n", opened.notice.c_str());
+  store_ = std::move(opened.store);
+
+  random_ = std::make_unique<SplitMixRandom>(s.seed);
+  Screen* screen = &frontend_->screen();
+  host_ = std::make_unique<DesktopHost>(
+      std::move(hostConfig),
+      [this](std::string object, std::string method, std::string value) {
+        world_.postMessage(std::move(object), std::move(method), std::move(value));
+      },
+      [screen](std::string_view url) { return screen->openUrl(url); });
+  games_ = std::make_unique<LocalGamesService>(dataDir);
+
+  setActiveWorld(&world_);
+  previous_ = installServices({store_.get(), random_.get(), screen, host_.get(), games_.get()});
+  installed_ = true;
+  installUiInput(&ui_);
+  keyBindings().attach(&ui_);
+
+  world_.addSystem(&renderSceneSystem());
+  world_.onSceneSwitched = [this] { store_->checkpoint(); };
+  if (startScene.buildIndex >= 0)
+    world_.loadSceneNow(startScene.buildIndex);
+  else
+    world_.loadSceneFile(startScene.name, startScene.file, -1);
+}
+
+App::StartScene App::findStartScene(const std::string& scene) const {
+  if (scene.empty()) {
+    if (world_.sceneCount() == 0)
+      throw ContentError("scenes/build.json", "/scenes", "the build order lists no scene");
+    return {0, world_.buildOrder()[0].name, world_.buildOrder()[0].file};
+  }
+  if (int i = world_.sceneIndex(scene); i >= 0)
+    return {i, scene, world_.buildOrder()[static_cast<size_t>(i)].file};
+  // Scenes outside the build order (test and demo scenes) start by file.
+  const std::string file = "scenes/" + scene + ".json";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(assetsDir() / file, ec))
+    throw BadArgument("--scene " + scene + ": no scene of that name in scenes/build.json, and no " +
+                      file);
+  return {-1, scene, file};
+}
+
+bool App::frame() {
+  const float dt = frontend_->waitFrame();
+  if (!frontend_->pumpEvents(world_)) return false;
+  games_->poll();
+  world_.runFrame(dt);
+  frontend_->render(world_);
+  return true;
+}
+
+void App::shutdown(bool orderly) {
+  if (down_) return;
+  down_ = true;
+  keyBindings().releaseAll();
+  if (orderly && installed_) {
+    // onDisable and onDestroy of the scene still see every service.
+    try {
+      world_.clearScene();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "ragflip: while closing the scene: %s\n", e.what());
+    }
+  }
+  if (store_) store_->checkpoint();
+  keyBindings().attach(nullptr);
+  installUiInput(nullptr);
+  world_.removeSystem(&renderSceneSystem());
+  world_.onSceneSwitched = nullptr;
+  if (installed_) installServices(previous_);
+  installed_ = false;
+  setActiveWorld(nullptr);
+}
+
+}  // namespace rf::engine

@@ -1,0 +1,71 @@
+#include "engine/app/desktop_host.h"
+
+#include "platform/content.h"
+
+namespace rf::engine {
+
+namespace {
+constexpr const char* kFile = "content/host.json";
+
+const nlohmann::json& member(const nlohmann::json& j, const char* key, const std::string& place) {
+  if (!j.contains(key)) throw ContentError(kFile, place, std::string("missing \"") + key + "\"");
+  return j.at(key);
+}
+
+std::string text(const nlohmann::json& j, const std::string& place) {
+  if (!j.is_string()) throw ContentError(kFile, place, "expected a text");
+  return j.get<std::string>();
+}
+}  // namespace
+
+HostConfig HostConfig::load() {
+  const nlohmann::json& j = readJsonAsset(kFile);
+  if (!j.is_object()) throw ContentError(kFile, "/", "expected an object");
+  HostConfig c;
+
+  const nlohmann::json& rewards = member(j, "rewards", "/");
+  if (!rewards.is_object()) throw ContentError(kFile, "/rewards", "expected an object");
+  for (const auto& [placement, target] : rewards.items()) {
+    const std::string place = "/rewards/" + placement;
+    if (!target.is_object())
+      throw ContentError(kFile, place, "expected {\"object\": ..., \"method\": ...}");
+    c.rewards[placement] = {text(member(target, "object", place), place + "/object"),
+                            text(member(target, "method", place), place + "/method")};
+  }
+
+  const nlohmann::json& answers = member(j, "answers", "/");
+  if (!answers.is_object()) throw ContentError(kFile, "/answers", "expected an object");
+  for (const auto& [handshake, value] : answers.items())
+    c.answers[handshake] = text(value, "/answers/" + handshake);
+
+  c.supportMailDomain = text(member(j, "supportMailDomain", "/"), "/supportMailDomain");
+  c.privacyPolicyUrl = text(member(j, "privacyPolicyUrl", "/"), "/privacyPolicyUrl");
+  return c;
+}
+
+DesktopHost::DesktopHost(HostConfig config, Post post, OpenUrl openUrl)
+    : config_(std::move(config)), post_(std::move(post)), openUrl_(std::move(openUrl)) {}
+
+void DesktopHost::call(std::string_view method) {
+  try {
+    if (auto it = config_.rewards.find(method); it != config_.rewards.end()) {
+      // The video "was watched": the reward goes to the method the placement pays out through.
+      post_(it->second.object, it->second.method, "");
+    } else if (method == "Policy") {
+      openUrl_(config_.privacyPolicyUrl);
+    }
+  } catch (...) {
+    // A host failure never reaches the game.
+  }
+}
+
+void DesktopHost::call(std::string_view method, const std::string& a, const std::string& b,
+                       const std::string&) {
+  try {
+    if (auto it = config_.answers.find(method); it != config_.answers.end())
+      post_(a, b, it->second);
+  } catch (...) {
+  }
+}
+
+}  // namespace rf::engine

@@ -1,0 +1,233 @@
+// The built program, run the way players, scripts and CI run it: headless, on a temporary data
+// folder, with the real assets (or a damaged copy of them).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "support/engine_fixture.h"
+
+extern char** environ;
+
+namespace rf {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Starts `program args...` with stdout and stderr going to files in `dir`; returns its pid.
+pid_t spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& dir) {
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  return rc == 0 ? pid : -1;
+}
+
+RunResult finish(pid_t pid, const fs::path& dir) {
+  RunResult r;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    r.exitCode = WEXITSTATUS(status);
+  r.out = readFile(dir / "stdout");
+  r.err = readFile(dir / "stderr");
+  return r;
+}
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  // Runs ragflip with the given arguments (--headless, the data folder and a seed added).
+  RunResult ragflip(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--data-dir", data().string(), "--seed", "7"});
+    return finish(spawn(RAGFLIP_BINARY, args, io_.path()), io_.path());
+  }
+  fs::path data() const { return data_.path() / "save"; }
+  fs::path script(const std::string& text) {
+    fs::path p = io_.path() / "script.txt";
+    std::ofstream(p) << text;
+    return p;
+  }
+  // A copy of the real assets that a test may damage.
+  fs::path assetsCopy() {
+    fs::path p = assets_.path() / "assets";
+    fs::copy(RAGFLIP_ASSETS_DIR, p, fs::copy_options::recursive);
+    return p;
+  }
+  // The value stored under `key`, or nullopt.
+  std::optional<int> stored(const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<int> v;
+    if (sqlite3_open_v2((data() / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db, "select value from settings where key = ?", -1, &st, nullptr);
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (st && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+  }
+
+  test::TempDir io_, data_, assets_;
+};
+
+TEST_F(HeadlessRun, AFirstRunLeavesTheFirstRunKeysForTheSqliteClient) {
+  RunResult r = ragflip({"--screen", "1300x720", "--frames", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(fs::exists(data() / "settings.db"));
+
+  if (std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no sqlite3 command line client";
+  const fs::path db = data() / "settings.db";
+  pid_t pid = spawn("sqlite3",
+                    {db.string(),
+                     "select key, value from settings where key in "
+                     "('firstTimeInTheGame', 'graphicQuality') order by key"},
+                    io_.path());
+  RunResult q = finish(pid, io_.path());
+  ASSERT_EQ(q.exitCode, 0) << q.err;
+  EXPECT_EQ(q.out, "firstTimeInTheGame|1\ngraphicQuality|1\n");
+}
+
+TEST_F(HeadlessRun, TheFirstRunQualityFollowsTheScreenWidth) {
+  struct Case {
+    const char* screen;
+    int quality;
+  } cases[] = {{"1299x720", 0}, {"1300x720", 1}};
+  for (const Case& c : cases) {
+    fs::remove_all(data());
+    RunResult r = ragflip({"--screen", c.screen, "--frames", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(stored("graphicQuality"), c.quality) << c.screen;
+    EXPECT_EQ(stored("firstTimeInTheGame"), 1) << c.screen;
+  }
+}
+
+TEST_F(HeadlessRun, DumpPrintsOneJsonLineOfTheDesignedShape) {
+  RunResult r = ragflip({"--screen", "1300x720", "--script",
+                         script("frames 3\n# a look at the menu\ndump\n").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_FALSE(r.out.empty());
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "exactly one line on stdout";
+  nlohmann::json d = nlohmann::json::parse(r.out);
+  for (const char* key : {"scene", "frame", "timeScale", "state", "objects", "texts"})
+    EXPECT_TRUE(d.contains(key)) << key;
+  EXPECT_EQ(d["scene"], "menu");
+  EXPECT_EQ(d["frame"], 3);
+  const auto& gm = d["state"]["globalManager"];
+  EXPECT_TRUE(gm.contains("tzGameData")) << d["state"].dump();
+  EXPECT_TRUE(gm.contains("currentLevel"));
+  bool found = false;
+  for (const auto& [path, o] : d["objects"].items())
+    if (o.contains("globalManager")) {
+      found = true;
+      EXPECT_TRUE(o.contains("active") && o.contains("position") && o.contains("euler"));
+    }
+  EXPECT_TRUE(found) << "the object carrying globalManager is listed";
+}
+
+TEST_F(HeadlessRun, BadContentNamesFileAndPlaceAndExitsWith2) {
+  struct Case {
+    const char* scene;
+    const char* message;
+  } cases[] = {
+      {"{\"objects\": [\n  {\"name\": \"x\",}\n]}\n", "ragflip: scenes/menu.json: line 2, column"},
+      {R"({"objects": [{"name": "x", "components": [{"type": "noSuchComponent"}]}]})",
+       "ragflip: scenes/menu.json: /objects/0/components/0/type: unknown component type"},
+  };
+  const fs::path assets = assetsCopy();
+  for (const Case& c : cases) {
+    std::ofstream(assets / "scenes/menu.json") << c.scene;
+    RunResult r = ragflip({"--assets", assets.string(), "--frames", "1"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(HeadlessRun, BadArgumentsAndScriptsStopBeforeAnythingRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--screen", "0x720"}, "ragflip: --screen 0x720: width and height"},
+      {{"--frames", "1", "--scene", "nowhere"}, "ragflip: --scene nowhere: no scene"},
+      {{"--script", script("frames 2\nfly away\n").string()},
+       "script.txt: line 2: unknown command 'fly'"},
+      {{"--script", (io_.path() / "missing.txt").string()}, "missing.txt: cannot be read"},
+      {{"--assets", (io_.path() / "nowhere").string()}, "nowhere: not a folder"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = ragflip(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_FALSE(fs::exists(data() / "settings.db")) << "nothing was written by a refused run";
+}
+
+TEST_F(HeadlessRun, ADamagedSaveIsMovedAsideAndTheGameStartsFresh) {
+  fs::create_directories(data());
+  std::ofstream(data() / "settings.db") << "this is not a database, but it is someone's save";
+  RunResult r = ragflip({"--screen", "1300x720", "--frames", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+  int aside = 0;
+  for (const auto& e : fs::directory_iterator(data()))
+    if (e.path().filename().string().rfind("settings.db.damaged-", 0) == 0) {
+      ++aside;
+      EXPECT_EQ(readFile(e.path()), "this is not a database, but it is someone's save");
+    }
+  EXPECT_EQ(aside, 1);
+  EXPECT_EQ(stored("firstTimeInTheGame"), 1) << "the fresh save went through the first run";
+}
+
+TEST_F(HeadlessRun, PlayRunsInRealTimeUntilTerminatedAndFoldsTheJournal) {
+  std::vector<std::string> args{"--headless", "--data-dir", data().string(), "--seed", "7"};
+  pid_t pid = spawn(RAGFLIP_BINARY, args, io_.path());
+  ASSERT_GT(pid, 0);
+  // Wait for the start-up load's first write, then end the run as a service manager would.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!stored("firstTimeInTheGame") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(pid, SIGTERM);
+  RunResult r = finish(pid, io_.path());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const fs::path wal = data() / "settings.db-wal";
+  EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "checkpointed at exit";
+}
+
+}  // namespace
+}  // namespace rf

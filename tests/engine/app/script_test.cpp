@@ -1,0 +1,119 @@
+#include "engine/app/script.h"
+
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+
+namespace rf::engine {
+namespace {
+
+using K = ScriptCommand::Kind;
+
+TEST(Script, EveryCommandParses) {
+  ScriptResult r = parseScript(
+      "# a comment\n"
+      "frames 60\n"
+      "\n"
+      "seconds 0.5\r\n"
+      "press Canvas/menuPage/play button\n"
+      "release  Canvas/menuPage/play button \n"
+      "click AdHelper\n"
+      "key SPACE down\n"
+      "key SPACE up\n"
+      "dump\n"
+      "screenshot shots/menu 1.png\n"
+      "quit\n",
+      "s.txt");
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.commands.size(), 10u);
+  EXPECT_EQ(r.commands[0].kind, K::Frames);
+  EXPECT_EQ(r.commands[0].frames, 60);
+  EXPECT_EQ(r.commands[0].line, 2);
+  EXPECT_EQ(r.commands[1].kind, K::Frames);
+  EXPECT_EQ(r.commands[1].frames, 30);
+  EXPECT_EQ(r.commands[1].line, 4);
+  EXPECT_EQ(r.commands[2].kind, K::Press);
+  EXPECT_EQ(r.commands[2].operand, "Canvas/menuPage/play button");
+  EXPECT_EQ(r.commands[3].kind, K::Release);
+  EXPECT_EQ(r.commands[3].operand, "Canvas/menuPage/play button");
+  EXPECT_EQ(r.commands[4].kind, K::Click);
+  EXPECT_EQ(r.commands[5].kind, K::Key);
+  EXPECT_EQ(r.commands[5].operand, "SPACE");
+  EXPECT_TRUE(r.commands[5].down);
+  EXPECT_FALSE(r.commands[6].down);
+  EXPECT_EQ(r.commands[7].kind, K::Dump);
+  EXPECT_EQ(r.commands[8].kind, K::Screenshot);
+  EXPECT_EQ(r.commands[8].operand, "shots/menu 1.png");
+  EXPECT_EQ(r.commands[9].kind, K::Quit);
+}
+
+TEST(Script, SecondsRoundToWholeFrames) {
+  ScriptResult r = parseScript("seconds 2\nseconds 0.01\nseconds 0\n", "s");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.commands[0].frames, 120);
+  EXPECT_EQ(r.commands[1].frames, 1);
+  EXPECT_EQ(r.commands[2].frames, 0);
+}
+
+struct BadLine {
+  std::string text;
+  std::string error;  // exactly
+};
+
+class BadScript : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadScript, StopsWithFileLineAndReason) {
+  ScriptResult r = parseScript(GetParam().text, "play.txt");
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.commands.empty());
+  EXPECT_EQ(r.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScript,
+    ::testing::Values(
+        BadLine{"frames 1\njump\n",
+                "play.txt: line 2: unknown command 'jump' (known: frames, seconds, press, "
+                "release, click, key, dump, screenshot, quit)"},
+        BadLine{"frames\n", "play.txt: line 1: frames: expected a frame count, as in 'frames 60'"},
+        BadLine{"frames -3\n",
+                "play.txt: line 1: frames: '-3' is not a whole number from 0 to "
+                "100000000"},
+        BadLine{"frames 1.5\n",
+                "play.txt: line 1: frames: '1.5' is not a whole number from 0 "
+                "to 100000000"},
+        BadLine{"seconds two\n",
+                "play.txt: line 1: seconds: 'two' is not a number of seconds "
+                "from 0 to 1666666"},
+        BadLine{"seconds -1\n",
+                "play.txt: line 1: seconds: '-1' is not a number of seconds "
+                "from 0 to 1666666"},
+        BadLine{"\n\npress\n", "play.txt: line 3: press: expected the name of an object"},
+        BadLine{"key SPACE\n",
+                "play.txt: line 1: key SPACE: expected down or up after the key "
+                "name"},
+        BadLine{"key SPACE held\n",
+                "play.txt: line 1: key SPACE: expected down or up after "
+                "the key name"},
+        BadLine{"key\n",
+                "play.txt: line 1: key: expected a key name (letters, digits, '_') and "
+                "down or up, as in 'key SPACE down'"},
+        BadLine{"dump now\n", "play.txt: line 1: dump: takes no operand"},
+        BadLine{"quit 0\n", "play.txt: line 1: quit: takes no operand"},
+        BadLine{"screenshot shot.bmp\n",
+                "play.txt: line 1: screenshot: expected a file name "
+                "ending in .png"}));
+
+TEST(Script, UnreadableFileIsAnError) {
+  ScriptResult r = loadScript("/nonexistent/ragflip/script.txt");
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.error.rfind("/nonexistent/ragflip/script.txt: cannot be read", 0), 0u) << r.error;
+
+  test::TempDir dir;
+  r = loadScript(dir.path().string());
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("cannot be read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rf::engine
