@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "services/common_const.h"
@@ -125,7 +126,12 @@ TEST_F(ObjectPoolTest, APoolOfSizeZeroHandsOutNothing) {
 
 class LocalizationFileTest : public test::WorldFixture {
  protected:
-  ~LocalizationFileTest() override { JsonDataManager::Instance().LocalizationDic.clear(); }
+  // The manager may not exist yet (its first load threw); with the files gone it loads empty.
+  ~LocalizationFileTest() override {
+    std::filesystem::remove_all(assets_.path() / "localization");
+    engine::clearContentCache();
+    JsonDataManager::Instance().LocalizationDic.clear();
+  }
 };
 
 TEST_F(LocalizationFileTest, EveryFileOfTheFolderIsRead) {
