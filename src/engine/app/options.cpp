@@ -63,21 +63,21 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     if (name == "-h") name = "--help";
 
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& s : kOptions)
-      if (s.name == name) spec = &s;
-    if (!spec) {
+      if (s.name == name) option = &s;
+    if (!option) {
       r.error = arg.rfind("-", 0) == 0 ? arg + ": unknown option"
                                        : arg + ": unexpected argument (options start with --)";
       return r;
     }
-    if (!seen.insert(spec->name).second) {
+    if (!seen.insert(option->name).second) {
       r.error = std::string(name) + ": given more than once";
       return r;
     }
 
     std::string value;
-    if (spec->takesValue) {
+    if (option->takesValue) {
       if (inlineValue) {
         value = *inlineValue;
       } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
