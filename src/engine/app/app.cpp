@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "engine/app/key_bindings.h"
+#include "engine/animation/animation_system.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/content_files.h"
+#include "engine/physics/physics_system.h"
 #include "engine/render/render_module.h"
 #include "engine/store/data_dir.h"
 #include "engine/store/sqlite_store.h"
@@ -29,6 +31,8 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   registerUiComponents();
   registerRenderComponents();
   registerAudioComponents();
+  registerPhysicsComponents();
+  registerAnimationComponents();
 #ifdef RAGFLIP_SOUNDS_DIR
   // The clips the build synthesized; only a front end with a sound device opens them.
   setGeneratedSoundsDir(RAGFLIP_SOUNDS_DIR);
@@ -65,6 +69,12 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   installUiInput(&ui_);
   keyBindings().attach(&ui_);
 
+  // Physics before animation: the frame runs physicsStep in the fixed steps and animate after
+  // update either way, but each system must be added exactly once.
+  physics_ = createPhysicsSystem(world_);
+  animation_ = createAnimationSystem();
+  world_.addSystem(physics_.get());
+  world_.addSystem(animation_.get());
   world_.addSystem(&renderSceneSystem());
   world_.onSceneSwitched = [this] { store_->checkpoint(); };
   if (startScene.buildIndex >= 0)
@@ -115,6 +125,8 @@ void App::shutdown(bool orderly) {
   keyBindings().attach(nullptr);
   installUiInput(nullptr);
   world_.removeSystem(&renderSceneSystem());
+  world_.removeSystem(animation_.get());
+  world_.removeSystem(physics_.get());
   world_.onSceneSwitched = nullptr;
   if (installed_) installServices(previous_);
   installed_ = false;

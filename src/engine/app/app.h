@@ -71,6 +71,8 @@ class App {
   StartScene findStartScene(const std::string& scene) const;
 
   WorldImpl world_;
+  std::unique_ptr<WorldSystem> physics_;
+  std::unique_ptr<WorldSystem> animation_;
   UiSystem ui_;
   std::unique_ptr<Frontend> frontend_;
   std::unique_ptr<SettingsStore> store_;

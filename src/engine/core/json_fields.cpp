@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace rf::engine {
 
@@ -31,7 +32,9 @@ const char* kindName(AssetKind k) {
 }  // namespace
 
 Json jsonFloat(float f) {
-  if (!std::isfinite(f)) return nullptr;
+  // JSON has no infinities; a drag of infinity (a body held still) must survive a copy.
+  if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+  if (std::isnan(f)) return nullptr;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(f));
   double d = std::strtod(buf, nullptr);
@@ -169,6 +172,11 @@ void JsonFieldsReader::field(std::string_view name, float& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
+  if (j->is_string() && (*j == "Infinity" || *j == "-Infinity")) {
+    v = *j == "Infinity" ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    return;
+  }
   if (!j->is_number()) failAt(w, "expected a number");
   v = j->get<float>();
 }

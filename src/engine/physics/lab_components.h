@@ -1,0 +1,31 @@
+#pragma once
+// Components for the lab scenes (assets/scenes/lab_*.json): small drivers that put the engine's
+// physics through a situation for inspection with the runner's --scene and dump.
+
+#include <vector>
+
+#include "platform/animation.h"
+#include "platform/physics.h"
+
+namespace rf {
+
+// Lets the hero's ragdoll take over the animated pose once the first pose has been drawn, then
+// drops it: every ragdoll body gets `dropVelocity`. The part lists use the hero's own field
+// names so that they can be included from the hero's part file.
+class RagdollDropLab : public Component {
+  RF_COMPONENT(RagdollDropLab)
+ public:
+  void describe(Fields& f) override;
+  void lateUpdate() override;
+
+  Vec3 dropVelocity{0, -15, 0};
+  bool dropped = false;
+  Ref<Animator> heroAnimator;
+  Ref<Rigidbody> rigidbodyTaz;
+  std::vector<Ref<Transform>> transformPart;
+  std::vector<Ref<Transform>> transformPartRagdoll;
+  std::vector<Ref<Rigidbody>> rigidbodyPartRagdoll;
+  std::vector<Ref<BoxCollider>> successColliders;
+};
+
+}  // namespace rf

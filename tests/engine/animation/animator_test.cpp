@@ -1,0 +1,156 @@
+#include <cmath>
+
+#include "engine/physics/physics_fixture.h"
+#include "platform/content.h"
+
+namespace rf::test {
+namespace {
+
+// idle: the arm turns 0 -> 90 degrees about z over 1 s and loops; its position rises 0 -> 1.
+// run: holds the arm at 45 about x and the body at y = 1, once, for 0.5 s.
+// flat: holds the arm at rest; reached from any state when n == 2.
+const char* kController = R"({
+  "parameters": [{"name": "go", "type": "bool"}, {"name": "n", "type": "int", "default": 0}],
+  "clips": {
+    "idle": {"length": 1, "keys": [
+      {"time": 0, "pose": {"arm": {"euler": [0, 0, 0], "position": [0, 0, 0]}}},
+      {"time": 1, "pose": {"arm": {"euler": [0, 0, 90], "position": [0, 1, 0]}}}]},
+    "run": {"length": 0.5, "keys": [
+      {"time": 0, "pose": {"arm": {"euler": [45, 0, 0]}, "body": {"position": [0, 1, 0]}}}]},
+    "flat": {"length": 1, "keys": [{"time": 0, "pose": {"arm": {"euler": [0, 0, 0]}}}]}
+  },
+  "states": [{"name": "idle", "clip": "idle"},
+             {"name": "run", "clip": "run", "loop": false},
+             {"name": "flat", "clip": "flat", "speed": 2}],
+  "defaultState": "idle",
+  "transitions": [
+    {"from": "idle", "to": "run", "when": [{"param": "go", "is": true}], "duration": 0.2},
+    {"from": "run", "to": "idle", "when": [{"param": "go", "is": false}], "exitTime": 1},
+    {"from": "*", "to": "flat", "when": [{"param": "n", "equals": 2}]}
+  ]})";
+
+class AnimatorTest : public PhysicsFixture {
+ protected:
+  AnimatorTest() {
+    writeAsset("animations/test.json", kController);
+    loadSceneText("s", R"({"objects": [{"name": "body",
+        "components": [{"type": "Animator", "controller": "test"}],
+        "children": [{"name": "arm"}]}]})");
+  }
+  Animator& animator() { return component<Animator>("body"); }
+  Transform& arm() { return object("body/arm").transform(); }
+  float armZ() { return arm().localEulerAngles().z; }
+};
+
+TEST_F(AnimatorTest, InterpolatesKeysAndLoops) {
+  frames(1, 0.5f);
+  EXPECT_NEAR(armZ(), 45.0f, 1e-3f);  // halfway between the keys, on the short way
+  EXPECT_NEAR(arm().localPosition().y, 0.5f, 1e-5f);
+  frames(1, 0.75f);  // 1.25 s: looped to a quarter
+  EXPECT_NEAR(arm().localPosition().y, 0.25f, 1e-5f);
+  EXPECT_EQ(animator().currentStateName(), "idle");
+}
+
+TEST_F(AnimatorTest, BoolTransitionBlendsFromThePoseItStartsAt) {
+  frames(1, 0.5f);  // arm at 45 about z, height 0.5
+  animator().setBool("go", true);
+  frames(1, 0.1f);  // the transition starts in this pass; no blend time has gone by yet
+  EXPECT_EQ(animator().currentStateName(), "run");
+  EXPECT_TRUE(animator().inTransition());
+  EXPECT_NEAR(armZ(), 45.0f, 1e-3f);
+  frames(1, 0.1f);  // half of the 0.2 s blend
+  Quat half = nlerp(quatFromEuler({0, 0, 45}), quatFromEuler({45, 0, 0}), 0.5f);
+  EXPECT_LT(angleBetween(arm().localRotation(), half), 0.01f);
+  EXPECT_NEAR(object("body").transform().localPosition().y, 0.5f, 1e-6f);
+  frames(1, 0.1f);
+  EXPECT_FALSE(animator().inTransition());
+  EXPECT_LT(angleBetween(arm().localRotation(), quatFromEuler({45, 0, 0})), 0.01f);
+}
+
+TEST_F(AnimatorTest, ExitTimeWaitsForTheClipAndAnyStateDoesNotRestartItself) {
+  animator().setBool("go", true);
+  frames(1, 0.1f);
+  animator().setBool("go", false);
+  frames(1, 0.3f);  // run at 0.3 of 0.5 s: not yet out
+  EXPECT_EQ(animator().currentStateName(), "run");
+  frames(1, 0.25f);
+  EXPECT_EQ(animator().currentStateName(), "idle");
+
+  animator().setInteger("n", 2);
+  frames(1, 0.1f);
+  EXPECT_EQ(animator().currentStateName(), "flat");
+  frames(3, 0.1f);  // the condition still holds, but the state keeps running
+  EXPECT_NEAR(animator().normalizedTime(), 0.6f, 1e-5f);  // state speed 2
+}
+
+TEST_F(AnimatorTest, DisabledAnimatorWritesNothingAndResumesWhereItStopped) {
+  frames(1, 0.25f);
+  animator().setEnabled(false);
+  arm().setLocalEulerAngles({0, 0, 10});  // the game moves the part meanwhile
+  frames(5, 0.25f);
+  EXPECT_NEAR(armZ(), 10.0f, 1e-3f);
+  animator().setBool("go", true);  // parameters still take
+  EXPECT_TRUE(animator().getBool("go"));
+  animator().setEnabled(true);
+  animator().setBool("go", false);
+  frames(1, 0.25f);
+  EXPECT_NEAR(animator().normalizedTime(), 0.5f, 1e-5f);
+  EXPECT_NEAR(armZ(), 45.0f, 1e-3f);
+}
+
+TEST_F(AnimatorTest, PlayJumpsAndSpeedScalesTime) {
+  animator().play("run");
+  animator().play("nowhere");  // unknown: ignored
+  EXPECT_EQ(animator().currentStateName(), "run");
+  frames(1, 0.1f);
+  EXPECT_FALSE(animator().inTransition());
+  EXPECT_LT(angleBetween(arm().localRotation(), quatFromEuler({45, 0, 0})), 0.01f);
+  animator().play("idle");
+  animator().speed = 2;
+  frames(1, 0.2f);
+  EXPECT_NEAR(animator().normalizedTime(), 0.4f, 1e-5f);
+  // Unknown names and mismatched types change nothing.
+  animator().setBool("n", true);
+  animator().setInteger("go", 3);
+  animator().setBool("missing", true);
+  EXPECT_EQ(animator().getInteger("n"), 0);
+  EXPECT_FALSE(animator().getBool("go"));
+  EXPECT_FALSE(animator().getBool("missing"));
+}
+
+TEST(AnimatorController, MalformedFilesNameTheirPlace) {
+  struct Case {
+    const char* what;
+    const char* transitions;
+    const char* place;
+  };
+  const Case cases[] = {
+      {"unknown target", R"([{"from": "a", "to": "b", "exitTime": 1}])", "/transitions/0/to"},
+      {"unknown parameter", R"([{"from": "*", "to": "a", "when": [{"param": "x", "is": true}]}])",
+       "/transitions/0/when/0/param"},
+      {"int test on a bool",
+       R"([{"from": "*", "to": "a", "when": [{"param": "go", "equals": 1}]}])",
+       "/transitions/0/when/0/equals"},
+      {"fires every frame", R"([{"from": "a", "to": "a"}])", "/transitions/0"},
+  };
+  for (const Case& c : cases) {
+    std::string doc = std::string(R"({"parameters": [{"name": "go", "type": "bool"}],
+        "clips": {"c": {"length": 1, "keys": [{"time": 0, "pose": {"p": {"euler": [0, 0, 0]}}}]}},
+        "states": [{"name": "a", "clip": "c"}], "transitions": )") +
+                      c.transitions + "}";
+    try {
+      engine::parseAnimatorController(nlohmann::json::parse(doc), "animations/x.json");
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.file, "animations/x.json") << c.what;
+      EXPECT_EQ(e.place, c.place) << c.what << ": " << e.reason;
+    }
+  }
+  const char* falling = R"({"clips": {"c": {"length": 1, "keys": [
+      {"time": 0.5, "pose": {"p": {"euler": [0, 0, 0]}}},
+      {"time": 0.2, "pose": {"p": {"euler": [0, 0, 0]}}}]}}, "states": [{"name": "a", "clip": "c"}]})";
+  EXPECT_THROW(engine::parseAnimatorController(nlohmann::json::parse(falling), "f"), ContentError);
+}
+
+}  // namespace
+}  // namespace rf::test
