@@ -1,0 +1,109 @@
+// The desktop front end under a display (run by bench/render_bench.sh inside Xvfb at 1280x720):
+// a frame of the demo scene against a bare frame (clear and swap of the same window), and the
+// time from nothing to the first frame on screen. Without a display each one is skipped.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/app/app.h"
+#include "engine/app/desktop/desktop_frontend.h"
+#include "engine/core/assets.h"
+#include "platform/rendering.h"
+#include "services/register_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "ragflip-render-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::unique_ptr<rf::engine::Frontend> window() {
+  rf::engine::FrontendOptions fo;
+  fo.screenWidth = 1280;
+  fo.screenHeight = 720;
+  fo.screenGiven = true;
+  fo.realTime = false;  // no vsync, no pacing: the frame's own cost
+  return rf::engine::createDesktopFrontend(fo);
+}
+
+double peakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// mode 0: the demo scene's whole frame (input, world, drawing, swap) at the quality preset
+// state.range(0); mode 1: a bare frame.
+void desktopFrame(benchmark::State& state, int mode) {
+  rf::registerGameComponents();
+  auto frontend = window();
+  if (!frontend) {
+    state.SkipWithError("no display (run bench/render_bench.sh)");
+    return;
+  }
+  ScratchDir data;
+  rf::engine::App app;
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo"}, std::move(frontend));
+  if (mode == 0) rf::setQualityLevel(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 30; ++i) app.frame();  // sprites, meshes and glyphs made once
+  for (auto _ : state) {
+    if (mode == 0)
+      app.frame();
+    else
+      rf::engine::presentBareFrame(app.frontend());
+  }
+  state.counters["peak_MB"] = peakMegabytes();
+  app.shutdown();
+  rf::setQualityLevel(2);
+}
+
+void BM_DesktopDemoFrame(benchmark::State& state) { desktopFrame(state, 0); }
+void BM_DesktopBareFrame(benchmark::State& state) { desktopFrame(state, 1); }
+BENCHMARK(BM_DesktopDemoFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->ArgName("quality")
+    ->DenseRange(0, 2);
+BENCHMARK(BM_DesktopBareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Window, GL context, shaders, sound device, save file, scene and the first frame swapped.
+void BM_DesktopStartToFirstFrame(benchmark::State& state) {
+  rf::registerGameComponents();
+  ScratchDir data;
+  for (auto _ : state) {
+    rf::engine::clearAssets();  // as in a fresh process
+    auto frontend = window();
+    if (!frontend) {
+      state.SkipWithError("no display (run bench/render_bench.sh)");
+      return;
+    }
+    rf::engine::App app;
+    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo"}, std::move(frontend));
+    app.frame();
+    state.PauseTiming();
+    app.shutdown();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DesktopStartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "engine/app/desktop/desktop_frontend.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "engine/app/desktop/desktop_input.h"
+#include "engine/app/key_bindings.h"
+#include "engine/app/url_open.h"
+#include "engine/audio/mixer/mixer_backend.h"
+#include "engine/render/gl/gl_renderer.h"
+
+namespace rf::engine {
+
+namespace {
+
+// The window as the game measures it.
+class DesktopScreen final : public Screen {
+ public:
+  explicit DesktopScreen(SDL_Window* w) : window_(w) {}
+
+  int width() const override { return drawable().x; }
+  int height() const override { return drawable().y; }
+  void setResolution(int width, int height, bool /*fullScreen*/) override {
+    const glm::ivec2 d = drawable();
+    share_ = glm::clamp(
+        Vec2(static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, d.x)),
+             static_cast<float>(std::max(1, height)) / static_cast<float>(std::max(1, d.y))),
+        Vec2(0.05f), Vec2(2.0f));
+  }
+  int renderWidth() const override {
+    return std::max(1, static_cast<int>(share_.x * static_cast<float>(width())));
+  }
+  int renderHeight() const override {
+    return std::max(1, static_cast<int>(share_.y * static_cast<float>(height())));
+  }
+  int targetFrameRate() const override { return targetFrameRate_; }
+  // 0 or less: as fast as vsync lets the frames go.
+  void setTargetFrameRate(int fps) override { targetFrameRate_ = std::max(0, fps); }
+  bool openUrl(std::string_view url) override { return openUrlInBrowser(url); }
+
+ private:
+  glm::ivec2 drawable() const {
+    int w = 1, h = 1;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(1, w), std::max(1, h)};
+  }
+
+  SDL_Window* window_;
+  Vec2 share_{1, 1};
+  int targetFrameRate_ = 60;
+};
+
+bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
+  // Written aside and renamed, so a reader never finds half a picture under the name.
+  const std::string tmp = path + ".part";
+  if (!stbi_write_png(tmp.c_str(), w, h, 3, rgb.data(), w * 3)) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) std::remove(tmp.c_str());
+  return !ec;
+}
+
+class DesktopFrontend final : public Frontend {
+ public:
+  DesktopFrontend(SDL_Window* window, SDL_GLContext context, std::unique_ptr<gl::Renderer> renderer,
+                  bool realTime)
+      : window_(window),
+        context_(context),
+        renderer_(std::move(renderer)),
+        screen_(window),
+        input_([this] { return windowSize(); }, [this] { toggleFullScreen(); }),
+        realTime_(realTime) {
+    mixer_ = MixerAudioBackend::open();
+    if (mixer_) installAudioBackend(mixer_.get());
+    // Vsync while playing; adaptive where the driver has it, so a late frame tears instead of
+    // waiting a whole refresh.
+    vsync_ = realTime_ && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
+    if (!vsync_) SDL_GL_SetSwapInterval(0);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+      refreshRate_ = mode.refresh_rate;
+  }
+
+  ~DesktopFrontend() override {
+    if (mixer_) installAudioBackend(nullptr);
+    mixer_.reset();
+    input_.closePads();
+    renderer_.reset();
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  Screen& screen() override { return screen_; }
+
+  bool pumpEvents(WorldImpl& world) override {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) open = input_.handle(e, world) && open;
+    return open;
+  }
+
+  void render(WorldImpl& world) override {
+    draw(world);
+    SDL_GL_SwapWindow(window_);
+  }
+
+  bool screenshot(WorldImpl& world, const std::string& pngPath) override {
+    // Drawn again into the back buffer and read before any swap: what is read is exactly the
+    // frame the world is in now.
+    draw(world);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const int w = screen_.width(), h = screen_.height();
+    const std::vector<uint8_t> rgb = renderer_->readWindow(w, h);
+    if (glGetError() != GL_NO_ERROR || !writePng(pngPath, w, h, rgb)) {
+      std::fprintf(stderr, "screenshot %s: could not be written\n", pngPath.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "screenshot %s: %dx%d\n", pngPath.c_str(), w, h);
+    return true;
+  }
+
+  float waitFrame() override {
+    using Clock = std::chrono::steady_clock;
+    if (!realTime_) return 1.0f / 60.0f;
+    const auto start = Clock::now();
+    float dt = 1.0f / 60.0f;
+    if (last_ != Clock::time_point{}) dt = std::chrono::duration<float>(start - last_).count();
+    // Some drivers accept a swap interval and never wait (virtual displays, some compositors):
+    // a run of frames clearly shorter than a refresh means the timer has to pace instead.
+    if (vsync_) {
+      fastFrames_ = dt < 0.8f / static_cast<float>(refreshRate_) ? fastFrames_ + 1 : 0;
+      if (fastFrames_ > 30) vsync_ = false;
+    }
+    const int fps = screen_.targetFrameRate();
+    // Vsync alone paces a target at or above the display's rate.
+    if (fps > 0 && !(vsync_ && fps >= refreshRate_ - 1)) {
+      const auto frame =
+          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      if (next_ == Clock::time_point{} || start > next_ + 4 * frame)
+        next_ = start;  // first frame, or a stall: start the beat again rather than race
+      else
+        std::this_thread::sleep_until(next_);
+      next_ += frame;
+    }
+    const auto now = Clock::now();
+    if (last_ != Clock::time_point{}) dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    // A long stall (a dragged window) must not arrive as one giant step.
+    return std::clamp(dt, 0.0f, 0.25f);
+  }
+
+  void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
+    keyBindings().key(world, key, down);
+  }
+
+  void presentBare() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen_.width(), screen_.height());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+  }
+
+ private:
+  void draw(WorldImpl& world) {
+    gl::FrameSize size;
+    size.windowWidth = screen_.width();
+    size.windowHeight = screen_.height();
+    size.renderWidth = screen_.renderWidth();
+    size.renderHeight = screen_.renderHeight();
+    renderer_->drawFrame(world, size);
+  }
+
+  Vec2 windowSize() const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+  }
+
+  void toggleFullScreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  SDL_Window* window_;
+  SDL_GLContext context_;
+  std::unique_ptr<gl::Renderer> renderer_;
+  DesktopScreen screen_;
+  std::unique_ptr<MixerAudioBackend> mixer_;
+  DesktopInput input_;
+  bool realTime_;
+  bool vsync_ = false;
+  int refreshRate_ = 60;
+  int fastFrames_ = 0;
+  std::chrono::steady_clock::time_point next_{}, last_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) {
+  // The runner catches SIGINT and SIGTERM itself and ends the run at a frame boundary.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Fingers arrive as fingers only; the mouse stays the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "ragflip: no window (%s); running headless\n", SDL_GetError());
+    return nullptr;
+  }
+  // Without a display SDL falls back to drawing into memory: a game nobody can see. That is
+  // only wanted when asked for by name (SDL_VIDEODRIVER=offscreen, for pictures without an X
+  // server).
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+    std::fprintf(stderr, "ragflip: no display; running headless\n");
+    SDL_Quit();
+    return nullptr;
+  }
+  const char* es = std::getenv("RAGFLIP_GLES");
+  const bool gles = es && std::string(es) == "1";
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D view has its own target
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  const int w = std::clamp(options.screenWidth, 1, 16384),
+            h = std::clamp(options.screenHeight, 1, 16384);
+  SDL_Window* window =
+      SDL_CreateWindow("ragflip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!window) {
+    std::fprintf(stderr, "ragflip: no window (%s); running headless\n", SDL_GetError());
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  if (!context) {
+    std::fprintf(stderr, "ragflip: no OpenGL %s context (%s); running headless\n",
+                 gles ? "ES 3.0" : "3.3 core", SDL_GetError());
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  std::fprintf(stderr, "ragflip: %s on %s\n",
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  std::unique_ptr<gl::Renderer> renderer;
+  try {
+    renderer = std::make_unique<gl::Renderer>(gles);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ragflip: %s; running headless\n", e.what());
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  return std::make_unique<DesktopFrontend>(window, context, std::move(renderer), options.realTime);
+}
+
+bool presentBareFrame(Frontend& frontend) {
+  auto* desktop = dynamic_cast<DesktopFrontend*>(&frontend);
+  if (!desktop) return false;
+  desktop->presentBare();
+  return true;
+}
+
+}  // namespace rf::engine

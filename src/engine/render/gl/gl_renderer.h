@@ -1,0 +1,56 @@
+#pragma once
+// The OpenGL renderer. One frame:
+//   shadow map (quality 1 and 2) -> each camera in rising depth draws into the offscreen target
+//   of the render resolution: opaque meshes, then sprites, transparent meshes, particles and
+//   world text, back to front -> multisample resolve -> blur when a camera asks for it -> the
+//   target scaled onto the window -> the interface at the window's own resolution, so that its
+//   text stays sharp and its pixels are the ones touches are measured in.
+//
+// Quality presets (rf::qualityLevel()):
+//   0 low     no multisampling, no shadows, no highlights, 40 % of the particles, a cheap blur
+//   1 normal  2x multisampling, hard shadows from a 1024 map, highlights, 70 % of the particles
+//   2 high    4x multisampling, soft shadows (3 x 3 filtered taps) from a 2048 map, every
+//             particle, the widest blur
+//
+// Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context for its whole life.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace rf::engine::gl {
+
+struct FrameSize {
+  int windowWidth = 1, windowHeight = 1;  // pixels of the default framebuffer
+  int renderWidth = 1, renderHeight = 1;  // pixels of the 3D target
+};
+
+struct RenderStats {
+  int drawCalls = 0;
+  size_t triangles = 0;
+  int samples = 1;
+  int particles = 0;
+};
+
+class Renderer {
+ public:
+  // `gles`: the context is OpenGL ES 3.0 (shaders get the ES version line). Throws
+  // std::runtime_error when a shader does not build.
+  explicit Renderer(bool gles);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+
+  // Draws the frame into the window's back buffer; the caller swaps.
+  void drawFrame(World& world, const FrameSize& size);
+  // The window's back buffer as RGB rows, top row first (call after drawFrame, before the swap).
+  std::vector<uint8_t> readWindow(int width, int height);
+  const RenderStats& stats() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rf::engine::gl

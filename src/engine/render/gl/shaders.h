@@ -1,0 +1,167 @@
+#pragma once
+// The renderer's shaders. They are written once, inside the GLSL ES 3.00 subset, and get their
+// version line when compiled: "#version 330 core" on the desktop, "#version 300 es" with default
+// precisions on OpenGL ES. Rules that keep them inside the subset: float literals everywhere (no
+// int to float conversions), texture() only, explicit attribute and output locations, no
+// geometry stages, no texture buffers, no double precision.
+
+namespace rf::engine::gl::shaders {
+
+// Lit (or unlit) meshes with fog, a directional light, soft shadows and a specular highlight.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;  // metres: looked up off the surface, so it never shadows itself
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+layout(location = 0) out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uUnlit;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;   // colour times intensity; black without a light
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform float uSmoothness;
+uniform float uSpecular;    // 0 turns highlights off
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;     // start, end (metres from the camera)
+uniform int uShadowTaps;    // 0 none, 1 one filtered tap, 2 a soft 3 x 3 kernel
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+
+float shadowFactor() {
+  if (uShadowTaps == 0) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (uShadowTaps == 1) return texture(uShadowMap, p);
+  float sum = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      sum += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel * 1.5);
+  return sum / 9.0;
+}
+
+void main() {
+  vec4 base = uColor * texture(uTexture, vUv);
+  vec3 color = base.rgb;
+  if (uUnlit == 0) {
+    vec3 n = normalize(vNormal);
+    vec3 toLight = -uLightDir;
+    float shadow = shadowFactor();
+    float diffuse = max(dot(n, toLight), 0.0) * shadow;
+    // A touch of sky from above keeps the unlit sides from going flat.
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    color = base.rgb * (ambient + uLightColor * diffuse);
+    if (uSpecular > 0.0 && diffuse > 0.0) {
+      vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
+      float shininess = mix(8.0, 96.0, uSmoothness);
+      color += uLightColor * pow(max(dot(n, h), 0.0), shininess) * uSmoothness * uSpecular * shadow;
+    }
+  }
+  if (uFog == 1) {
+    float d = length(vWorld - uCameraPos);
+    float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    color = mix(uFogColor, color, f);
+  }
+  fragColor = vec4(color, base.a);
+}
+)";
+
+// Depth only, from the light.
+inline constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPosition, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+void main() {}
+)";
+
+// Textured, coloured quads: sprites, particles and text in the world, and the interface (with a
+// pixel projection).
+inline constexpr const char* kQuadVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kQuadFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() {
+  vec4 c = vColor * texture(uTexture, vUv);
+  if (c.a < 0.002) discard;
+  fragColor = c;
+}
+)";
+
+// One triangle over the whole target, from the vertex number alone.
+inline constexpr const char* kFullscreenVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kCopyFragment = R"(
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
+)";
+
+// One direction of a separable Gaussian; linear filtering doubles the taps it reaches.
+inline constexpr const char* kBlurFragment = R"(
+in vec2 vUv;
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform vec2 uStep;  // texels per tap along the blur direction
+void main() {
+  vec3 sum = texture(uTexture, vUv).rgb * 0.227027;
+  sum += texture(uTexture, vUv + uStep * 1.384615).rgb * 0.316216;
+  sum += texture(uTexture, vUv - uStep * 1.384615).rgb * 0.316216;
+  sum += texture(uTexture, vUv + uStep * 3.230769).rgb * 0.070270;
+  sum += texture(uTexture, vUv - uStep * 3.230769).rgb * 0.070270;
+  fragColor = vec4(sum, 1.0);
+}
+)";
+
+}  // namespace rf::engine::gl::shaders

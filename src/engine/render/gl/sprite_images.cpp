@@ -1,0 +1,223 @@
+#include "engine/render/gl/sprite_images.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+#include "engine/render/gl/text_layout.h"
+#include "platform/content.h"
+
+namespace rf::engine::gl {
+
+namespace {
+
+constexpr int kMaxSide = 2048;
+
+uint8_t toByte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+void warnOnce(const std::string& what) {
+  static std::set<std::string> said;
+  if (said.insert(what).second) std::fprintf(stderr, "render: %s\n", what.c_str());
+}
+
+bool insidePolygon(Vec2 p, const std::vector<Vec2>& poly) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 a = poly[i], b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+  }
+  return in;
+}
+
+// Whether a point (pixels, y up, origin lower left) of a w x h sprite lies on the shape.
+using Inside = std::function<bool(Vec2 p)>;
+
+Inside insideTest(const std::string& shape, float w, float h) {
+  const Vec2 c(w * 0.5f, h * 0.5f);
+  auto ellipse = [c](Vec2 p, Vec2 r) {
+    const Vec2 d = (p - c) / r;
+    return glm::dot(d, d) <= 1.0f;
+  };
+  if (shape == "circle") return [=](Vec2 p) { return ellipse(p, c); };
+  if (shape == "ring") return [=](Vec2 p) { return ellipse(p, c) && !ellipse(p, c * 0.72f); };
+  if (shape == "roundRect") {
+    const float r = 0.25f * std::min(w, h);
+    return [=](Vec2 p) {
+      const Vec2 q = glm::max(glm::abs(p - c) - (c - Vec2(r)), Vec2(0));
+      return glm::dot(q, q) <= r * r;
+    };
+  }
+  if (shape == "triangle")
+    return [=](Vec2 p) { return std::fabs(p.x - c.x) <= (1.0f - p.y / h) * c.x; };
+  if (shape == "diamond")
+    return [=](Vec2 p) { return std::fabs(p.x - c.x) / c.x + std::fabs(p.y - c.y) / c.y <= 1.0f; };
+  if (shape == "star") {
+    std::vector<Vec2> poly;
+    for (int i = 0; i < 10; ++i) {
+      const float a = kPi * 0.5f + static_cast<float>(i) * kPi / 5.0f;
+      const float r = i % 2 ? 0.42f : 1.0f;
+      poly.push_back(c + Vec2(std::cos(a) * c.x, std::sin(a) * c.y) * r);
+    }
+    return [poly](Vec2 p) { return insidePolygon(p, poly); };
+  }
+  if (shape == "cloud") {
+    // Laid out in a 2 x 1 box, stretched to the sprite.
+    static const std::array<glm::vec3, 5> puffs{{{0.55f, 0.40f, 0.27f},
+                                                 {0.95f, 0.56f, 0.38f},
+                                                 {1.40f, 0.46f, 0.31f},
+                                                 {1.70f, 0.33f, 0.19f},
+                                                 {0.30f, 0.30f, 0.17f}}};
+    return [=](Vec2 p) {
+      const Vec2 q(p.x / w * 2.0f, p.y / h);
+      if (q.x > 0.3f && q.x < 1.75f && q.y > 0.12f && q.y < 0.38f) return true;
+      for (const auto& b : puffs)
+        if (glm::dot(q - Vec2(b.x, b.y), q - Vec2(b.x, b.y)) <= b.z * b.z) return true;
+      return false;
+    };
+  }
+  return nullptr;
+}
+
+SpriteImage blank(int w, int h) {
+  SpriteImage img;
+  img.width = w;
+  img.height = h;
+  img.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+  return img;
+}
+
+void setPixel(SpriteImage& img, int x, int y, Vec3 rgb, float a) {
+  uint8_t* px = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+  px[0] = toByte(rgb.r);
+  px[1] = toByte(rgb.g);
+  px[2] = toByte(rgb.b);
+  px[3] = toByte(a);
+}
+
+SpriteImage starField(int w, int h, const Color& tint) {
+  SpriteImage img = blank(w, h);
+  // The same sky every run: a fixed little generator.
+  uint32_t s = 0x2545F491u;
+  auto next = [&s] {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return static_cast<float>(s >> 8) / 16777216.0f;
+  };
+  std::vector<float> alpha(static_cast<size_t>(w) * h, 0.0f);
+  const int count = std::max(1, w * h / 700);
+  for (int i = 0; i < count; ++i) {
+    const Vec2 at(next() * w, next() * h);
+    const float r = 0.6f + 1.2f * next() * next();
+    const float bright = 0.45f + 0.55f * next();
+    for (int y = std::max(0, int(at.y - r - 1)); y <= std::min(h - 1, int(at.y + r + 1)); ++y)
+      for (int x = std::max(0, int(at.x - r - 1)); x <= std::min(w - 1, int(at.x + r + 1)); ++x) {
+        const float d = glm::length(Vec2(x + 0.5f, y + 0.5f) - at);
+        float& a = alpha[static_cast<size_t>(y) * w + x];
+        a = std::max(a, bright * std::clamp(r + 0.5f - d, 0.0f, 1.0f));
+      }
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      setPixel(img, x, y, Vec3(tint.r, tint.g, tint.b),
+               alpha[static_cast<size_t>(y) * w + x] * tint.a);
+  return img;
+}
+
+}  // namespace
+
+SpriteImage whiteImage() {
+  SpriteImage img;
+  img.width = img.height = 2;
+  img.rgba.assign(16, 255);
+  return img;
+}
+
+SpriteImage makeShapeImage(const std::string& shape, int width, int height, const Color& tint) {
+  const int w = std::clamp(width, 1, kMaxSide), h = std::clamp(height, 1, kMaxSide);
+  const Vec3 rgb(tint.r, tint.g, tint.b);
+  SpriteImage img = blank(w, h);
+  if (shape == "stars") return starField(w, h, tint);
+  if (shape == "gradient" || shape == "softCircle") {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float v = 1.0f - (y + 0.5f) / h;  // 1 at the top
+        if (shape == "gradient") {
+          setPixel(img, x, y, glm::mix(rgb, Vec3(1), (1.0f - v) * 0.55f), tint.a);
+        } else {
+          const Vec2 d = (Vec2(x + 0.5f, y + 0.5f) / Vec2(w, h) - 0.5f) * 2.0f;
+          const float fall = std::clamp(1.0f - glm::length(d), 0.0f, 1.0f);
+          setPixel(img, x, y, rgb, fall * fall * (3 - 2 * fall) * tint.a);
+        }
+      }
+    return img;
+  }
+  Inside inside = insideTest(shape, static_cast<float>(w), static_cast<float>(h));
+  if (!inside) {
+    if (shape != "rect") warnOnce("unknown sprite shape '" + shape + "', drawn as a rect");
+    inside = [](Vec2) { return true; };
+  }
+  // 4 x 4 samples per pixel: smooth edges without a distance function per shape.
+  constexpr int kSamples = 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float py = static_cast<float>(h - 1 - y);  // y up
+      int hits = 0;
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx)
+          hits += inside(Vec2(x + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples));
+      const float coverage = static_cast<float>(hits) / (kSamples * kSamples);
+      const float shade = shape == "cloud" ? 0.84f + 0.16f * (py / h) : 1.0f;
+      setPixel(img, x, y, rgb * shade, coverage * tint.a);
+    }
+  if (shape == "roundRect") img.border = static_cast<int>(std::ceil(0.25f * std::min(w, h))) + 1;
+  return img;
+}
+
+SpriteImage makeSpriteImage(const Sprite& sprite, TextEngine& text) {
+  const int w = std::clamp(static_cast<int>(sprite.pixelSize.x), 1, kMaxSide);
+  const int h = std::clamp(static_cast<int>(sprite.pixelSize.y), 1, kMaxSide);
+  if (!sprite.file.empty()) {
+    const std::string path = (assetsDir() / sprite.file).string();
+    int iw = 0, ih = 0, n = 0;
+    if (stbi_uc* data = stbi_load(path.c_str(), &iw, &ih, &n, 4)) {
+      SpriteImage img;
+      img.width = iw;
+      img.height = ih;
+      img.rgba.assign(data, data + static_cast<size_t>(iw) * ih * 4);
+      stbi_image_free(data);
+      return img;
+    }
+    warnOnce("cannot read the sprite picture " + sprite.file + ": " + stbi_failure_reason());
+    return makeShapeImage("rect", 2, 2, Color{1, 0, 1, 1});
+  }
+  if (!sprite.icon.empty()) {
+    const int side = std::min(w, h);
+    std::vector<uint8_t> icon = text.iconImage(sprite.icon, side);
+    if (icon.empty()) {
+      warnOnce("no icon '" + sprite.icon + "' in the icon font");
+      return makeShapeImage("rect", 2, 2, Color{1, 0, 1, 1});
+    }
+    SpriteImage img = blank(w, h);
+    const int ox = (w - side) / 2, oy = (h - side) / 2;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const float a = icon[(static_cast<size_t>(y) * side + x) * 4 + 3] / 255.0f;
+        setPixel(img, ox + x, oy + y, Vec3(sprite.tint.r, sprite.tint.g, sprite.tint.b),
+                 a * sprite.tint.a);
+      }
+    return img;
+  }
+  return makeShapeImage(sprite.shape, w, h, sprite.tint);
+}
+
+}  // namespace rf::engine::gl

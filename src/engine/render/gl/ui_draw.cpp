@@ -1,0 +1,205 @@
+#include "engine/render/gl/ui_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace rf::engine::gl {
+
+namespace {
+
+struct Layer {
+  int sortingOrder;
+  CanvasFrame frame;
+  std::vector<std::pair<Object*, RectPlacement>> items;  // in hierarchy pre-order
+};
+
+// The same walk as the touch routing's (engine/ui/ui_system.cpp), so both agree on what is on
+// top: an inactive object hides its subtree, a disabled canvas hides its whole canvas.
+void collect(Object& o, std::optional<RectPlacement> placement, int layer,
+             std::vector<Layer>& layers, Vec2 screenSize) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if (const Canvas* c = o.getComponent<Canvas>()) {
+    if (!c->enabled()) return;
+    layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
+    layer = static_cast<int>(layers.size()) - 1;
+    placement = layers.back().frame.root();
+  } else if (const auto* rt = o.getComponent<RectTransform>(); rt && placement) {
+    placement = placeIn(*placement, *rt, true);
+  }
+  if (layer >= 0 && placement)
+    layers[static_cast<size_t>(layer)].items.emplace_back(&o, *placement);
+  for (Transform* ch : o.transform().children())
+    collect(ch->object(), placement, layer, layers, screenSize);
+}
+
+Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+class Builder {
+ public:
+  Builder(UiDrawList& list, TextEngine& text, const SpriteMetricsFn& metrics)
+      : list_(list), text_(text), metrics_(metrics) {}
+
+  void object(const Object& o, const RectPlacement& p, const CanvasFrame& frame) {
+    frame_ = &frame;
+    for (const auto& c : o.components()) {
+      if (!c->enabled() || !c->alive()) continue;
+      const size_t before = list_.vertices.size();
+      if (const auto* img = dynamic_cast<const Image*>(c.get())) {
+        image(*img, p);
+      } else if (const auto* t = dynamic_cast<const Text*>(c.get())) {
+        label(t->runs(), t->font, static_cast<float>(t->fontSize), t->alignment, p);
+      } else if (const auto* tm = dynamic_cast<const TextMeshUI*>(c.get())) {
+        label(parseColorMarkup(tm->text, tm->color), nullptr, tm->fontSize, tm->alignment, p);
+      }
+      if (list_.vertices.size() != before)
+        list_.elements.push_back({&o, before, list_.vertices.size() - before});
+    }
+  }
+
+ private:
+  Vec2 screen(const RectPlacement& p, Vec2 layoutPoint) const {
+    return frame_->toScreen(Vec2(p.toCanvas * Vec3(layoutPoint, 1)));
+  }
+
+  void vertex(const UiTexture& tex, const UiVertex& v) {
+    if (list_.batches.empty() || !(list_.batches.back().texture == tex))
+      list_.batches.push_back({tex, list_.vertices.size(), 0});
+    list_.vertices.push_back(v);
+    ++list_.batches.back().count;
+  }
+
+  // `uvLo` belongs to r.min (lower left), `uvHi` to r.max.
+  void quad(const UiTexture& tex, const RectPlacement& p, const Rect& r, Vec2 uvLo, Vec2 uvHi,
+            const Vec4& color) {
+    if (!(r.max.x > r.min.x && r.max.y > r.min.y)) return;
+    const UiVertex a{screen(p, r.min), uvLo, color};
+    const UiVertex b{screen(p, {r.max.x, r.min.y}), {uvHi.x, uvLo.y}, color};
+    const UiVertex c{screen(p, r.max), uvHi, color};
+    const UiVertex d{screen(p, {r.min.x, r.max.y}), {uvLo.x, uvHi.y}, color};
+    for (const UiVertex& v : {a, b, c, a, c, d}) vertex(tex, v);
+  }
+
+  void image(const Image& img, const RectPlacement& p) {
+    const SpriteMetrics m = img.sprite ? metrics_(img.sprite) : SpriteMetrics{};
+    const UiTexture tex{img.sprite, -1};
+    const Vec4 color = rgba(img.color);
+    Rect r = p.rect;
+    if (img.preserveAspect && img.sprite && m.width > 0 && m.height > 0) {
+      const Vec2 size = r.size();
+      const float s = std::min(size.x / m.width, size.y / m.height);
+      const Vec2 fitted = Vec2(m.width, m.height) * s;
+      r.min = r.center() - fitted * 0.5f;
+      r.max = r.min + fitted;
+    }
+    const float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    switch (img.fillMethod) {
+      case ImageFill::None:
+        if (m.border > 0)
+          sliced(tex, p, r, m, color);
+        else
+          quad(tex, p, r, {0, 1}, {1, 0}, color);
+        break;
+      case ImageFill::Horizontal:  // from the left, as progress bars grow
+        r.max.x = r.min.x + r.size().x * fill;
+        quad(tex, p, r, {0, 1}, {fill, 0}, color);
+        break;
+      case ImageFill::Vertical:  // from the bottom
+        r.max.y = r.min.y + r.size().y * fill;
+        quad(tex, p, r, {0, 1}, {1, 1 - fill}, color);
+        break;
+      case ImageFill::Radial:
+        radial(tex, p, r, fill, color);
+        break;
+    }
+  }
+
+  // Nine slices: the corners keep the picture's border size, the edges and middle stretch.
+  void sliced(const UiTexture& tex, const RectPlacement& p, const Rect& r, const SpriteMetrics& m,
+              const Vec4& color) {
+    const Vec2 size = r.size();
+    const float bx = std::min(static_cast<float>(m.border), size.x * 0.5f);
+    const float by = std::min(static_cast<float>(m.border), size.y * 0.5f);
+    const float xs[4] = {r.min.x, r.min.x + bx, r.max.x - bx, r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + by, r.max.y - by, r.max.y};
+    const float bu = static_cast<float>(m.border) / m.width,
+                bv = static_cast<float>(m.border) / m.height;
+    const float us[4] = {0, bu, 1 - bu, 1};
+    const float vs[4] = {1, 1 - bv, bv, 0};  // v = 0 is the top of the picture
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        quad(tex, p, {{xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}}, {us[i], vs[j]},
+             {us[i + 1], vs[j + 1]}, color);
+  }
+
+  // A clockwise sweep from twelve o'clock over `fill` of the full turn.
+  void radial(const UiTexture& tex, const RectPlacement& p, const Rect& r, float fill,
+              const Vec4& color) {
+    if (fill <= 0) return;
+    const Vec2 c = r.center(), h = r.size() * 0.5f;
+    if (!(h.x > 0 && h.y > 0)) return;
+    const float start = 90.0f, end = 90.0f - 360.0f * fill;
+    std::vector<float> angles{start};
+    const float cornerAngle = std::atan2(h.y, h.x) * kRadToDeg;
+    for (float corner :
+         {cornerAngle, 180 - cornerAngle, -180 + cornerAngle, -cornerAngle, cornerAngle - 360,
+          180 - cornerAngle - 360, -180 + cornerAngle - 360, -cornerAngle - 360})
+      if (corner < start && corner > end) angles.push_back(corner);
+    angles.push_back(end);
+    std::sort(angles.begin(), angles.end(), std::greater<float>());
+    auto edgePoint = [&](float deg) {
+      const Vec2 d(std::cos(deg * kDegToRad), std::sin(deg * kDegToRad));
+      const float sx = std::fabs(d.x) > 1e-6f ? h.x / std::fabs(d.x) : 1e30f;
+      const float sy = std::fabs(d.y) > 1e-6f ? h.y / std::fabs(d.y) : 1e30f;
+      return c + d * std::min(sx, sy);
+    };
+    auto uvOf = [&](Vec2 q) {
+      const Vec2 t = (q - r.min) / r.size();
+      return Vec2(t.x, 1 - t.y);
+    };
+    const UiVertex centre{screen(p, c), uvOf(c), color};
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+      const Vec2 a = edgePoint(angles[i]), b = edgePoint(angles[i + 1]);
+      vertex(tex, centre);
+      vertex(tex, {screen(p, a), uvOf(a), color});
+      vertex(tex, {screen(p, b), uvOf(b), color});
+    }
+  }
+
+  void label(const std::vector<TextRun>& runs, const Font* font, float fontSize, TextAlign align,
+             const RectPlacement& p) {
+    if (runs.empty()) return;
+    // Rasterize at the size the text has on screen, rotation and scale included.
+    const float det =
+        std::fabs(p.toCanvas[0][0] * p.toCanvas[1][1] - p.toCanvas[0][1] * p.toCanvas[1][0]);
+    TextStyle style;
+    style.fontSize = fontSize;
+    style.pixelsPerUnit = std::sqrt(det) * frame_->scale;
+    style.alignment = align;
+    if (!(style.pixelsPerUnit > 0)) return;
+    for (const GlyphQuad& q : text_.layout(runs, font, p.rect, style))
+      quad({nullptr, q.page}, p, {q.min, q.max}, q.uvMin, q.uvMax, rgba(q.color));
+  }
+
+  UiDrawList& list_;
+  TextEngine& text_;
+  const SpriteMetricsFn& metrics_;
+  const CanvasFrame* frame_ = nullptr;
+};
+
+}  // namespace
+
+UiDrawList buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
+                           const SpriteMetricsFn& metrics) {
+  std::vector<Layer> layers;
+  for (Object* root : world.rootObjects()) collect(*root, std::nullopt, -1, layers, screenSize);
+  std::stable_sort(layers.begin(), layers.end(),
+                   [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+  UiDrawList list;
+  Builder b(list, text, metrics);
+  for (const Layer& l : layers)
+    for (const auto& [o, p] : l.items) b.object(*o, p, l.frame);
+  return list;
+}
+
+}  // namespace rf::engine::gl

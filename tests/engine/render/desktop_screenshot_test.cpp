@@ -1,0 +1,84 @@
+// The one test that opens a window: the demo scene under a virtual X server, through the real
+// program, read back from its screenshot. Skipped where xvfb-run is not installed.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <set>
+#include <string>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "support/engine_fixture.h"
+
+namespace rf {
+namespace {
+
+bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+
+struct ContextCase {
+  const char* name;
+  const char* environment;  // extra variables for the run
+  const char* version;      // what the context reports
+};
+void PrintTo(const ContextCase& c, std::ostream* os) { *os << c.name; }
+
+class DemoScreenshot : public ::testing::TestWithParam<ContextCase> {};
+
+TEST_P(DemoScreenshot, HasTheWindowSizeAndShowsTheScene) {
+  if (!haveXvfb())
+    GTEST_SKIP() << "xvfb-run is not installed: the desktop front end is not checked";
+  test::TempDir dir;
+  const std::string png = (dir.path() / "demo.png").string();
+  const std::string log = (dir.path() / "run.log").string();
+  // Under the sanitizers the leak check is left to the headless tests: the software GL driver
+  // leaks a few allocations at exit from a library it has already unloaded, so they cannot even
+  // be told apart by name. Memory errors are still caught here.
+  const std::string command =
+      std::string("xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy ") +
+      "ASAN_OPTIONS=detect_leaks=0 " + GetParam().environment +
+      " '" RAGFLIP_BINARY "' --assets '" RAGFLIP_ASSETS_DIR "' --data-dir '" +
+      (dir.path() / "data").string() +
+      "' --seed 1 --scene demo --screen 1280x720 --frames 20 --screenshot '" + png + "' > '" + log +
+      "' 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream logFile(log);
+  const std::string output((std::istreambuf_iterator<char>(logFile)),
+                           std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  EXPECT_NE(output.find(GetParam().version), std::string::npos) << output;
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(pixels, nullptr) << output;
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  // A drawn scene has many colours, and differs between its top (sky, interface) and bottom
+  // (ground); a blank or cleared window has one or two.
+  std::set<int> colours;
+  long topSum = 0, bottomSum = 0;
+  for (int y = 0; y < h; y += 3)
+    for (int x = 0; x < w; x += 3) {
+      const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+      colours.insert((p[0] >> 2) << 12 | (p[1] >> 2) << 6 | (p[2] >> 2));
+      (y < h / 2 ? topSum : bottomSum) += p[0] + p[1] + p[2];
+    }
+  stbi_image_free(pixels);
+  EXPECT_GT(colours.size(), 500u);
+  EXPECT_NE(topSum / 1000, bottomSum / 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, DemoScreenshot,
+                         ::testing::Values(ContextCase{"OpenGL33Core", "", "Core Profile"},
+                                           // The shaders must stay inside what a phone runs.
+                                           ContextCase{"OpenGLES30", "RAGFLIP_GLES=1",
+                                                       "OpenGL ES 3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace rf

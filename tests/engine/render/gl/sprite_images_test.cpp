@@ -1,0 +1,81 @@
+#include "engine/render/gl/sprite_images.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "engine/render/gl/text_layout.h"
+#include "engine/render/render_module.h"
+
+namespace rf::engine::gl {
+namespace {
+
+// Share of the picture covered, alpha weighted.
+double coverage(const SpriteImage& img) {
+  double sum = 0;
+  for (size_t i = 3; i < img.rgba.size(); i += 4) sum += img.rgba[i] / 255.0;
+  return sum / (img.width * img.height);
+}
+
+struct ShapeCase {
+  const char* shape;
+  double coverage;  // of the ideal shape in its square
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.shape; }
+
+class ShapeImages : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeImages, CoverWhatTheShapeCovers) {
+  const SpriteImage img = makeShapeImage(GetParam().shape, 128, 128, Color{1, 0.5f, 0, 1});
+  ASSERT_EQ(img.rgba.size(), 128u * 128u * 4u);
+  EXPECT_NEAR(coverage(img), GetParam().coverage, 0.01);
+}
+
+constexpr double kPiD = 3.14159265358979323846;
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeImages,
+    ::testing::Values(ShapeCase{"rect", 1.0}, ShapeCase{"circle", kPiD / 4},
+                      ShapeCase{"ring", kPiD / 4 * (1 - 0.72 * 0.72)}, ShapeCase{"diamond", 0.5},
+                      ShapeCase{"triangle", 0.5},
+                      // Corners of radius a quarter side: 1 - (4 - pi) r^2 with r = 0.25.
+                      ShapeCase{"roundRect", 1 - (4 - kPiD) / 16}, ShapeCase{"unknownShape", 1.0}),
+    [](const auto& info) { return std::string(info.param.shape); });
+
+TEST(SpriteImage, TintIsBakedInAndGradientFadesToAPalerBottom) {
+  const SpriteImage img = makeShapeImage("gradient", 4, 64, Color{0, 0, 1, 1});
+  const uint8_t* top = &img.rgba[0];
+  const uint8_t* bottom = &img.rgba[(63 * 4) * 4];
+  EXPECT_LT(top[0], 10);
+  EXPECT_GT(top[2], 245);
+  EXPECT_GT(bottom[0], 120) << "towards white";
+  EXPECT_EQ(bottom[3], 255);
+}
+
+TEST(SpriteImage, RoundRectIsNineSlicedSoCornersKeepTheirSize) {
+  EXPECT_GT(makeShapeImage("roundRect", 64, 64, Color{}).border, 16);
+  EXPECT_EQ(makeShapeImage("rect", 64, 64, Color{}).border, 0);
+}
+
+TEST(SpriteImage, IconComesFromTheIconFontAndAMissingPictureIsShownNotFatal) {
+  if (!std::filesystem::exists(kIconFontFile)) GTEST_SKIP() << "the icon font is not installed";
+  TextEngine text;
+  Sprite icon;
+  icon.icon = "home";
+  icon.pixelSize = Vec2(64, 64);
+  const SpriteImage home = makeSpriteImage(icon, text);
+  EXPECT_EQ(home.width, 64);
+  EXPECT_GT(coverage(home), 0.2);
+  EXPECT_LT(coverage(home), 0.8);
+
+  icon.icon = "no_such_icon";
+  const SpriteImage missing = makeSpriteImage(icon, text);
+  EXPECT_GT(missing.width, 0) << "drawn as a placeholder";
+  Sprite file;
+  file.file = "sprites/none.png";
+  EXPECT_GT(makeSpriteImage(file, text).width, 0);
+}
+
+}  // namespace
+}  // namespace rf::engine::gl

@@ -1,0 +1,112 @@
+#include "engine/render/gl/text_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/render/render_module.h"
+
+namespace rf::engine::gl {
+namespace {
+
+class TextLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kDefaultFontFile) || !std::filesystem::exists(kIconFontFile))
+      GTEST_SKIP() << "the system fonts are not installed (scripts/install-deps.sh)";
+  }
+  std::vector<GlyphQuad> lay(const std::string& text, Rect rect,
+                             TextAlign align = TextAlign::UpperLeft, const Font* font = nullptr) {
+    TextStyle s;
+    s.fontSize = 20;
+    s.alignment = align;
+    return engine_.layout({{text, Color{}}}, font, rect, s);
+  }
+  // Distinct baselines, read from the glyphs' vertical placement.
+  static size_t lineCount(const std::vector<GlyphQuad>& q, float lineHeight) {
+    std::vector<float> tops;
+    for (const GlyphQuad& g : q) {
+      bool known = false;
+      for (float t : tops) known = known || std::fabs(t - g.max.y) < lineHeight * 0.5f;
+      if (!known) tops.push_back(g.max.y);
+    }
+    return tops.size();
+  }
+  TextEngine engine_;
+};
+
+TEST_F(TextLayout, LatinWrapsAtSpacesInsideTheRectangle) {
+  const Rect r{{0, 0}, {120, 200}};
+  const auto q = lay("jump flip land again and again", r);
+  ASSERT_FALSE(q.empty());
+  EXPECT_GE(lineCount(q, 20), 3u);
+  for (const GlyphQuad& g : q) {
+    EXPECT_GE(g.min.x, r.min.x - 2);
+    EXPECT_LE(g.max.x, r.max.x + 1);
+    EXPECT_LE(g.max.y, r.max.y + 1) << "upper alignment starts at the top";
+  }
+}
+
+TEST_F(TextLayout, ChineseBreaksBetweenCharactersAndEveryCharacterHasAGlyph) {
+  const auto q = lay("跳跃翻转落地跳跃翻转落地", {{0, 0}, {70, 200}});
+  EXPECT_EQ(q.size(), 12u);
+  EXPECT_GE(lineCount(q, 20), 3u);
+}
+
+TEST_F(TextLayout, NewlineStartsALineAndRunsKeepTheirColours) {
+  TextStyle s;
+  s.fontSize = 20;
+  const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+  const auto q = engine_.layout({{"ab\n", red}, {"cd", blue}}, nullptr, {{0, 0}, {500, 100}}, s);
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[0].color, red);
+  EXPECT_EQ(q[3].color, blue);
+  EXPECT_GT(q[0].min.y, q[2].max.y - 1) << "cd sits on the line below ab";
+}
+
+TEST_F(TextLayout, HorizontalAlignmentPlacesTheLineInTheRectangle) {
+  const Rect r{{100, 0}, {400, 50}};
+  const auto left = lay("GO", r, TextAlign::MiddleLeft);
+  const auto centre = lay("GO", r, TextAlign::MiddleCenter);
+  const auto right = lay("GO", r, TextAlign::MiddleRight);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_NEAR(left.front().min.x, 100, 3);
+  EXPECT_NEAR(right.back().max.x, 400, 3);
+  EXPECT_NEAR((centre.front().min.x + centre.back().max.x) * 0.5f, 250, 3);
+  // Middle rows centre the line vertically.
+  const float mid = (centre.front().min.y + centre.front().max.y) * 0.5f;
+  EXPECT_NEAR(mid, 25, 6);
+}
+
+TEST_F(TextLayout, IconFontTurnsIconNamesIntoSingleGlyphs) {
+  Font icons;
+  icons.file = kIconFontFile;
+  const auto q = lay("home settings", {{0, 0}, {400, 100}}, TextAlign::UpperLeft, &icons);
+  EXPECT_EQ(q.size(), 2u);
+  EXPECT_NE(iconCodepoint("play_arrow"), 0u);
+  EXPECT_EQ(iconCodepoint("no_such_icon_name"), 0u);
+}
+
+TEST_F(TextLayout, GlyphsAreRasterizedOnceAtTheirScreenSize) {
+  lay("ragflip", {{0, 0}, {300, 50}});
+  ASSERT_FALSE(engine_.pages().empty());
+  const int usedAfterFirst = engine_.pages()[0].cursorX;
+  lay("ragflip", {{0, 0}, {300, 50}});
+  EXPECT_EQ(engine_.pages()[0].cursorX, usedAfterFirst) << "the same glyphs come from the atlas";
+  TextStyle big;
+  big.fontSize = 20;
+  big.pixelsPerUnit = 3;  // the same text shown three times as large on screen
+  engine_.layout({{"r", Color{}}}, nullptr, {{0, 0}, {300, 50}}, big);
+  EXPECT_GT(engine_.pages()[0].cursorX + engine_.pages()[0].shelfY, usedAfterFirst);
+}
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  EXPECT_EQ(decodeUtf8("a\xE8\xB7\xB3"), (std::u32string{U'a', U'跳'}));
+  EXPECT_EQ(decodeUtf8("\xFF"
+                       "b"),
+            (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(decodeUtf8("\xE8\xB7"), (std::u32string{0xFFFD, 0xFFFD}));
+}
+
+}  // namespace
+}  // namespace rf::engine::gl
