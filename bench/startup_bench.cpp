@@ -40,14 +40,14 @@ class ScratchDir {
   fs::path path_;
 };
 
-size_t tableSize(const nlohmann::json& tables, const char* name) {
+size_t tableSize(const nlohmann::ordered_json& tables, const char* name) {
   return tables.contains(name) && tables[name].is_array() ? tables[name].size() : 0;
 }
 
 // Every key the game stores, sized by the shipped tables, as a player who has seen it all has.
 void fillFullStore(const fs::path& dir) {
   std::ifstream in(std::string(RAGFLIP_ASSETS_DIR) + "/content/globalManager.json");
-  const nlohmann::json tables = nlohmann::json::parse(in);
+  const nlohmann::ordered_json tables = nlohmann::ordered_json::parse(in);
   auto r = rf::engine::openSettingsStore(dir);
   rf::SettingsStore& s = *r.store;
   for (const char* key :

@@ -23,6 +23,6 @@ const std::filesystem::path& assetsDir();
 
 // Reads and parses a JSON file below the assets folder ("content/levels.json"). Parsed files
 // are cached for the run. Throws ContentError for a missing or malformed file.
-const nlohmann::json& readJsonAsset(const std::string& relativePath);
+const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath);
 
 }  // namespace rf

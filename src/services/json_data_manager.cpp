@@ -55,7 +55,7 @@ void JsonDataManager::reload() {
   std::map<std::pair<int, std::string>, std::string> definedIn;
   decltype(LocalizationDic) table;
   for (const std::string& file : files) {
-    const nlohmann::json& doc = readJsonAsset(file);
+    const nlohmann::ordered_json& doc = readJsonAsset(file);
     if (!doc.is_object()) throw ContentError(file, "/", "expected an object with \"scenes\"");
     for (auto it = doc.begin(); it != doc.end(); ++it)
       if (it.key() != "scenes" && it.key() != "$comment")

@@ -141,7 +141,7 @@ TEST_F(HeadlessRun, DumpPrintsOneJsonLineOfTheDesignedShape) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "exactly one line on stdout";
-  nlohmann::json d = nlohmann::json::parse(r.out);
+  nlohmann::ordered_json d = nlohmann::ordered_json::parse(r.out);
   for (const char* key : {"scene", "frame", "timeScale", "state", "objects", "texts"})
     EXPECT_TRUE(d.contains(key)) << key;
   EXPECT_EQ(d["scene"], "menu");

@@ -21,7 +21,7 @@ std::unique_ptr<WorldSystem> createAnimationSystem();
 
 // Reads a controller from its JSON document (assets/animations/NAME.json); `file` names it in
 // errors. Throws ContentError.
-std::unique_ptr<AnimatorController> parseAnimatorController(const nlohmann::json& doc,
+std::unique_ptr<AnimatorController> parseAnimatorController(const nlohmann::ordered_json& doc,
                                                             const std::string& file);
 
 }  // namespace rf::engine

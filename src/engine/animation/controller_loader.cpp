@@ -29,7 +29,7 @@ namespace rf::engine {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 class Reader {
  public:

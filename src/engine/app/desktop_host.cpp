@@ -7,23 +7,23 @@ namespace rf::engine {
 namespace {
 constexpr const char* kFile = "content/host.json";
 
-const nlohmann::json& member(const nlohmann::json& j, const char* key, const std::string& place) {
+const nlohmann::ordered_json& member(const nlohmann::ordered_json& j, const char* key, const std::string& place) {
   if (!j.contains(key)) throw ContentError(kFile, place, std::string("missing \"") + key + "\"");
   return j.at(key);
 }
 
-std::string text(const nlohmann::json& j, const std::string& place) {
+std::string text(const nlohmann::ordered_json& j, const std::string& place) {
   if (!j.is_string()) throw ContentError(kFile, place, "expected a text");
   return j.get<std::string>();
 }
 }  // namespace
 
 HostConfig HostConfig::load() {
-  const nlohmann::json& j = readJsonAsset(kFile);
+  const nlohmann::ordered_json& j = readJsonAsset(kFile);
   if (!j.is_object()) throw ContentError(kFile, "/", "expected an object");
   HostConfig c;
 
-  const nlohmann::json& rewards = member(j, "rewards", "/");
+  const nlohmann::ordered_json& rewards = member(j, "rewards", "/");
   if (!rewards.is_object()) throw ContentError(kFile, "/rewards", "expected an object");
   for (const auto& [placement, target] : rewards.items()) {
     const std::string place = "/rewards/" + placement;
@@ -33,7 +33,7 @@ HostConfig HostConfig::load() {
                             text(member(target, "method", place), place + "/method")};
   }
 
-  const nlohmann::json& answers = member(j, "answers", "/");
+  const nlohmann::ordered_json& answers = member(j, "answers", "/");
   if (!answers.is_object()) throw ContentError(kFile, "/answers", "expected an object");
   for (const auto& [handshake, value] : answers.items())
     c.answers[handshake] = text(value, "/answers/" + handshake);

@@ -37,7 +37,7 @@ Json vec3(const Vec3& v) { return Json::array({jsonFloat(v.x), jsonFloat(v.y), j
 
 }  // namespace
 
-nlohmann::json dumpState(WorldImpl& world) {
+nlohmann::ordered_json dumpState(WorldImpl& world) {
   PathRefCodec refs;
   JsonFieldsWriter writer(refs);
 

@@ -24,6 +24,6 @@
 
 namespace rf::engine {
 
-nlohmann::json dumpState(WorldImpl& world);
+nlohmann::ordered_json dumpState(WorldImpl& world);
 
 }  // namespace rf::engine

@@ -24,7 +24,7 @@ void KeyBindings::load() {
   bindings_.clear();
   std::error_code ec;
   if (!std::filesystem::exists(assetsDir() / kFile, ec)) return;
-  const nlohmann::json& j = readJsonAsset(kFile);
+  const nlohmann::ordered_json& j = readJsonAsset(kFile);
   if (!j.is_object() || !j.contains("keys") || !j["keys"].is_object())
     throw ContentError(kFile, "/", "expected an object with a \"keys\" object");
   for (const auto& [key, list] : j["keys"].items()) {

@@ -35,7 +35,7 @@ bool writeAll(int fd, const std::string& data) {
 // Reads the file into the maps; false (with the reason) when it is not the expected shape.
 bool parseFile(const std::string& text, std::map<std::string, long long, std::less<>>& scores,
                std::map<std::string, double, std::less<>>& achievements, std::string& why) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     why = "not JSON";
     return false;
@@ -128,8 +128,8 @@ void LocalGamesService::load() {
 
 bool LocalGamesService::save() {
   if (!writable_) return false;
-  nlohmann::json j = {{"leaderboards", nlohmann::json::object()},
-                      {"achievements", nlohmann::json::object()}};
+  nlohmann::ordered_json j = {{"leaderboards", nlohmann::ordered_json::object()},
+                      {"achievements", nlohmann::ordered_json::object()}};
   for (const auto& [id, v] : scores_) j["leaderboards"][id] = v;
   for (const auto& [id, v] : achievements_) j["achievements"][id] = v;
   const std::string text = j.dump(2) + "\n";

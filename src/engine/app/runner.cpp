@@ -61,7 +61,7 @@ int badInput(const std::string& message) {
 
 void printDump(WorldImpl& world) {
   // Labels may hold text that is not valid UTF-8; it is replaced rather than ending the run.
-  std::cout << dumpState(world).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+  std::cout << dumpState(world).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
             << '\n'
             << std::flush;
 }

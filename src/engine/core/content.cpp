@@ -8,7 +8,7 @@ namespace rf {
 
 namespace {
 std::filesystem::path gAssets = "assets";
-std::map<std::string, nlohmann::json, std::less<>> gCache;
+std::map<std::string, nlohmann::ordered_json, std::less<>> gCache;
 
 std::string describe(const std::string& file, const std::string& place, const std::string& reason) {
   return file + ": " + place + ": " + reason;
@@ -37,7 +37,7 @@ ContentError::ContentError(std::string f, std::string p, std::string r)
 
 const std::filesystem::path& assetsDir() { return gAssets; }
 
-const nlohmann::json& readJsonAsset(const std::string& relativePath) {
+const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
   if (auto it = gCache.find(relativePath); it != gCache.end()) return it->second;
   if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
       relativePath.front() == '/')
@@ -48,10 +48,10 @@ const nlohmann::json& readJsonAsset(const std::string& relativePath) {
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
-  nlohmann::json j;
+  nlohmann::ordered_json j;
   try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+    j = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::ordered_json::parse_error& e) {
     std::string what = e.what();
     // nlohmann's text repeats the position; keep the part after the "parse error ..." prefix.
     if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);

@@ -14,7 +14,7 @@
 
 namespace rf::engine {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 class RefCodec {
  public:

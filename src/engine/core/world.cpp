@@ -448,7 +448,7 @@ void WorldImpl::flushDestroyed() {
 // --- scenes ------------------------------------------------------------------------------------
 
 void WorldImpl::loadBuildOrder() {
-  const nlohmann::json& j = readJsonAsset("scenes/build.json");
+  const nlohmann::ordered_json& j = readJsonAsset("scenes/build.json");
   buildOrder_.clear();
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw ContentError("scenes/build.json", "/", "expected an object with a \"scenes\" array");

@@ -139,7 +139,7 @@ TEST(AnimatorController, MalformedFilesNameTheirPlace) {
         "states": [{"name": "a", "clip": "c"}], "transitions": )") +
                       c.transitions + "}";
     try {
-      engine::parseAnimatorController(nlohmann::json::parse(doc), "animations/x.json");
+      engine::parseAnimatorController(nlohmann::ordered_json::parse(doc), "animations/x.json");
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const ContentError& e) {
       EXPECT_EQ(e.file, "animations/x.json") << c.what;
@@ -149,7 +149,7 @@ TEST(AnimatorController, MalformedFilesNameTheirPlace) {
   const char* falling = R"({"clips": {"c": {"length": 1, "keys": [
       {"time": 0.5, "pose": {"p": {"euler": [0, 0, 0]}}},
       {"time": 0.2, "pose": {"p": {"euler": [0, 0, 0]}}}]}}, "states": [{"name": "a", "clip": "c"}]})";
-  EXPECT_THROW(engine::parseAnimatorController(nlohmann::json::parse(falling), "f"), ContentError);
+  EXPECT_THROW(engine::parseAnimatorController(nlohmann::ordered_json::parse(falling), "f"), ContentError);
 }
 
 }  // namespace

@@ -69,30 +69,30 @@ TEST_F(DumpTest, HoldsTheDesignedShape) {
   frames(3);
   world_.clock().setTimeScale(0.5f);
 
-  nlohmann::json d = engine::dumpState(world_);
+  nlohmann::ordered_json d = engine::dumpState(world_);
   EXPECT_EQ(d["scene"], "probe");
   EXPECT_EQ(d["frame"], 3);
   EXPECT_EQ(d["timeScale"], 0.5);
   EXPECT_EQ(d["state"]["dumpTestSection"],
-            nlohmann::json::parse(R"({"score": 7, "levels": [1, 2]})"));
+            nlohmann::ordered_json::parse(R"({"score": 7, "levels": [1, 2]})"));
 
   const auto& objects = d["objects"];
   EXPECT_EQ(objects.size(), 4u) << objects.dump();
   const auto& hero = objects["hero"];
   EXPECT_EQ(hero["active"], true);
-  EXPECT_EQ(hero["position"], nlohmann::json::parse("[1, 2, 3]"));
-  EXPECT_EQ(hero["euler"], nlohmann::json::parse("[0, 90, 0]"));
+  EXPECT_EQ(hero["position"], nlohmann::ordered_json::parse("[1, 2, 3]"));
+  EXPECT_EQ(hero["euler"], nlohmann::ordered_json::parse("[0, 90, 0]"));
   EXPECT_EQ(hero["dumpProbe"]["speed"], 1.25);
   EXPECT_EQ(hero["dumpProbe"]["target"], "@Canvas/score");
-  EXPECT_EQ(hero["dumpProbe"]["record"]["levels"], nlohmann::json::parse("[]"));
-  EXPECT_EQ(objects["body"]["Rigidbody"]["velocity"], nlohmann::json::parse("[0, -2, 0]"));
+  EXPECT_EQ(hero["dumpProbe"]["record"]["levels"], nlohmann::ordered_json::parse("[]"));
+  EXPECT_EQ(objects["body"]["Rigidbody"]["velocity"], nlohmann::ordered_json::parse("[0, -2, 0]"));
   EXPECT_FALSE(objects.contains("scenery")) << "no game component, no rigid body";
   // Same-named siblings and a second component of one type stay apart.
   EXPECT_EQ(objects["Canvas/pop"]["dumpProbe#2"]["speed"], 2);
   EXPECT_EQ(objects["Canvas/pop"]["TextMesh"]["text"], "+10");
   EXPECT_TRUE(objects.contains("Canvas/pop#2"));
 
-  EXPECT_EQ(d["texts"], nlohmann::json::parse(R"({"scenery": "not a game object",
+  EXPECT_EQ(d["texts"], nlohmann::ordered_json::parse(R"({"scenery": "not a game object",
       "Canvas/score": "<color=#FF0000>12</color>", "Canvas/pop": "+10"})"))
       << "hidden and disabled labels are not shown";
 }
