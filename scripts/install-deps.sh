@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev fonts-wqy-microhei fonts-material-design-icons-iconfont
   libglm-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libgl1-mesa-dri
 )
 
 missing=()
