@@ -2,40 +2,21 @@
 // (input, games service, the world's frame with every system, drawing nothing).
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <stdexcept>
-
+#include "bench_support.h"
 #include "engine/app/app.h"
 #include "services/register_game.h"
 #include "state/global_manager.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "ragflip-frame-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using rf::bench::ScratchDir;
+constexpr const char* kScratchPrefix = "ragflip-frame-bench";
 
 void BM_HeadlessMenuFrame(benchmark::State& state) {
   rf::registerGameComponents();
   rf::globalManager::resetForTests();
-  ScratchDir data;
+  ScratchDir data{kScratchPrefix};
   rf::engine::FrontendOptions fo;
   fo.realTime = false;
   rf::engine::App app;

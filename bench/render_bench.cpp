@@ -3,12 +3,9 @@
 // time from nothing to the first frame on screen. Without a display each one is skipped.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
-#include <filesystem>
-#include <stdexcept>
-
+#include "bench_support.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
 #include "engine/core/assets.h"
@@ -17,24 +14,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "ragflip-render-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using rf::bench::ScratchDir;
+constexpr const char* kScratchPrefix = "ragflip-render-bench";
 
 std::unique_ptr<rf::engine::Frontend> window() {
   rf::engine::FrontendOptions fo;
@@ -60,7 +41,7 @@ void desktopFrame(benchmark::State& state, int mode) {
     state.SkipWithError("no display (run bench/render_bench.sh)");
     return;
   }
-  ScratchDir data;
+  ScratchDir data{kScratchPrefix};
   rf::engine::App app;
   app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo"}, std::move(frontend));
   if (mode == 0) rf::setQualityLevel(static_cast<int>(state.range(0)));
@@ -88,7 +69,7 @@ BENCHMARK(BM_DesktopBareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // Window, GL context, shaders, sound device, save file, scene and the first frame swapped.
 void BM_DesktopStartToFirstFrame(benchmark::State& state) {
   rf::registerGameComponents();
-  ScratchDir data;
+  ScratchDir data{kScratchPrefix};
   for (auto _ : state) {
     rf::engine::clearAssets();  // as in a fresh process
     auto frontend = window();

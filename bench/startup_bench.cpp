@@ -3,16 +3,15 @@
 // start-up load. Everything App::start does is timed; tearing down is not.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/app/app.h"
 #include "engine/core/assets.h"
 #include "engine/store/sqlite_store.h"
@@ -23,22 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "ragflip-startup-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using rf::bench::ScratchDir;
+constexpr const char* kScratchPrefix = "ragflip-startup-bench";
 
 size_t tableSize(const nlohmann::ordered_json& tables, const char* name) {
   return tables.contains(name) && tables[name].is_array() ? tables[name].size() : 0;
@@ -74,7 +59,7 @@ void fillFullStore(const fs::path& dir) {
 
 void BM_StartupWithFullStore(benchmark::State& state) {
   rf::registerGameComponents();
-  ScratchDir data;
+  ScratchDir data{kScratchPrefix};
   fillFullStore(data.path());
   for (auto _ : state) {
     state.PauseTiming();

@@ -6,15 +6,14 @@
 // to, since a memory-backed /tmp makes every sync free.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "engine/store/sqlite_store.h"
 
 namespace {
@@ -22,22 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using rf::engine::openSettingsStore;
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "ragflip-store-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using rf::bench::ScratchDir;
+constexpr const char* kScratchPrefix = "ragflip-store-bench";
 
 // Every key of a full save: 12 levels, 6 tricks, 16 outfits.
 std::vector<std::string> fullKeyTable() {
@@ -86,7 +71,7 @@ void reportDistribution(benchmark::State& state, std::vector<double> micros) {
 }
 
 void BM_StoreSetInt(benchmark::State& state) {
-  ScratchDir dir;
+  ScratchDir dir{kScratchPrefix};
   fillFullStore(dir.path());
   auto r = openSettingsStore(dir.path());
   std::vector<double> micros;
@@ -105,7 +90,7 @@ void BM_StoreSetInt(benchmark::State& state) {
 BENCHMARK(BM_StoreSetInt)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_StoreGetIntCached(benchmark::State& state) {
-  ScratchDir dir;
+  ScratchDir dir{kScratchPrefix};
   fillFullStore(dir.path());
   auto r = openSettingsStore(dir.path());
   const auto keys = fullKeyTable();
@@ -120,7 +105,7 @@ BENCHMARK(BM_StoreGetIntCached);
 // Open the save and read every key, as the start-up load does (including its two writes of
 // flags already stored, which must cost nothing). Closing is not timed.
 void BM_StoreOpenAndReadFull(benchmark::State& state) {
-  ScratchDir dir;
+  ScratchDir dir{kScratchPrefix};
   fillFullStore(dir.path());
   const auto keys = fullKeyTable();
   std::vector<double> micros;

@@ -4,6 +4,8 @@
 #include <set>
 #include <string_view>
 
+#include "engine/app/text_checks.h"
+
 namespace rf::engine {
 
 namespace {
@@ -17,22 +19,6 @@ bool parseWhole(std::string_view s, N& out) {
     if (c < '0' || c > '9') return false;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool isSceneName(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-              c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool endsWithPng(std::string_view s) {
-  if (s.size() < 5) return false;
-  std::string_view ext = s.substr(s.size() - 4);
-  return ext == ".png" || ext == ".PNG";
 }
 
 struct OptionSpec {
@@ -128,7 +114,7 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
       o.screenHeight = h;
       o.screenGiven = true;
     } else if (name == "--scene") {
-      if (!isSceneName(value)) {
+      if (!isPlainName(value, /*dashAllowed=*/true)) {
         r.error = shown + ": a scene name is letters, digits, '_' and '-' (as in level0)";
         return r;
       }

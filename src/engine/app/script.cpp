@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/text_checks.h"
+
 namespace rf::engine {
 
 namespace {
@@ -26,22 +28,6 @@ bool digitsOnly(std::string_view s) {
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return true;
-}
-
-bool isKeyName(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    bool ok =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
-bool endsWithPng(std::string_view s) {
-  if (s.size() < 5) return false;
-  std::string_view ext = s.substr(s.size() - 4);
-  return ext == ".png" || ext == ".PNG";
 }
 
 }  // namespace
@@ -104,7 +90,7 @@ ScriptResult parseScript(std::string_view text, const std::string& fileName) {
       std::string_view key = rest.substr(0, sp2);
       std::string_view state =
           sp2 == std::string_view::npos ? std::string_view{} : trim(rest.substr(sp2));
-      if (!isKeyName(key))
+      if (!isPlainName(key, /*dashAllowed=*/false))
         return fail(
             "key: expected a key name (letters, digits, '_') and down or up, as in "
             "'key SPACE down'");

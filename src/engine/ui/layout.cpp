@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/ui/ui_layout.h"
 #include "platform/screen.h"
@@ -91,6 +92,37 @@ std::array<Vec2, 4> screenCorners(const RectTransform& rt) {
   std::array<Vec2, 4> out{r.min, Vec2(r.max.x, r.min.y), r.max, Vec2(r.min.x, r.max.y)};
   for (Vec2& c : out) c = frame.toScreen(apply(p.toCanvas, c));
   return out;
+}
+
+namespace {
+
+void collectUi(Object& o, std::optional<RectPlacement> placement, int layer,
+               std::vector<UiLayer>& layers, Vec2 screenSize, UiObjectFilter keep) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  if (const Canvas* c = o.getComponent<Canvas>()) {
+    if (!c->enabled()) return;
+    layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
+    layer = static_cast<int>(layers.size()) - 1;
+    placement = layers.back().frame.root();
+  } else if (const auto* rt = o.getComponent<RectTransform>(); rt && placement) {
+    placement = placeIn(*placement, *rt, true);
+  }
+  if (layer >= 0 && placement && (!keep || keep(o)))
+    layers[static_cast<size_t>(layer)].objects.emplace_back(&o, *placement);
+  for (Transform* ch : o.transform().children())
+    collectUi(ch->object(), placement, layer, layers, screenSize, keep);
+}
+
+}  // namespace
+
+std::vector<UiLayer> uiLayers(World& world, Vec2 screenSize, UiObjectFilter keep) {
+  std::vector<UiLayer> layers;
+  for (Object* root : world.rootObjects())
+    collectUi(*root, std::nullopt, -1, layers, screenSize, keep);
+  std::stable_sort(layers.begin(), layers.end(), [](const UiLayer& a, const UiLayer& b) {
+    return a.sortingOrder < b.sortingOrder;
+  });
+  return layers;
 }
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 // transform between two that have one pass their parent's placement through unchanged.
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -41,6 +43,23 @@ struct CanvasFrame {
 // The size of the installed screen, in pixels.
 Vec2 currentScreenSize();
 CanvasFrame canvasFrame(const Canvas* canvas, Vec2 screenSize);
+
+// One shown canvas measured against the screen, with the UI objects it places in hierarchy
+// pre-order (each drawn over the ones before it).
+struct UiLayer {
+  int sortingOrder = 0;
+  CanvasFrame frame;
+  std::vector<std::pair<Object*, RectPlacement>> objects;
+};
+
+// Which objects a walk lists; a null filter lists every one the walk reaches.
+using UiObjectFilter = bool (*)(const Object&);
+
+// The UI of `world` in draw order: canvases by rising sortingOrder, ties in scene order (nested
+// canvases are layers of their own). An inactive or destroyed object hides its subtree, a
+// disabled canvas hides its whole canvas. Drawing and touch routing both walk the UI this way,
+// so the widget drawn on top at a point is the one a touch there reaches.
+std::vector<UiLayer> uiLayers(World& world, Vec2 screenSize, UiObjectFilter keep = nullptr);
 
 // `rt` laid out inside `parent`; without rotation the map only scales and moves.
 RectPlacement placeIn(const RectPlacement& parent, const RectTransform& rt, bool withRotation);

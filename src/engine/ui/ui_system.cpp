@@ -38,29 +38,6 @@ void deliver(Object& o, F call) {
     if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<H*>(c));
 }
 
-struct Layer {
-  int sortingOrder;
-  CanvasFrame frame;
-  std::vector<std::pair<Object*, RectPlacement>> targets;  // in draw order
-};
-
-void collect(Object& o, std::optional<RectPlacement> placement, int layer,
-             std::vector<Layer>& layers, Vec2 screenSize) {
-  if (!o.activeSelf() || o.destroyed()) return;
-  if (const Canvas* c = o.getComponent<Canvas>()) {
-    if (!c->enabled()) return;
-    layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
-    layer = static_cast<int>(layers.size()) - 1;
-    placement = layers.back().frame.root();
-  } else if (const auto* rt = o.getComponent<RectTransform>(); rt && placement) {
-    placement = placeIn(*placement, *rt, true);
-  }
-  if (layer >= 0 && placement && isTouchTarget(o))
-    layers[static_cast<size_t>(layer)].targets.emplace_back(&o, *placement);
-  for (Transform* ch : o.transform().children())
-    collect(ch->object(), placement, layer, layers, screenSize);
-}
-
 std::optional<Vec2> screenCenter(const Object& o) {
   const auto* rt = o.getComponent<RectTransform>();
   if (!rt) return std::nullopt;
@@ -90,13 +67,10 @@ Object* UiSystem::hitTest(Vec2 position) const {
   // No finger reaches past the screen's edge, whatever is laid out there.
   if (position.x < 0 || position.y < 0 || position.x > screenSize.x || position.y > screenSize.y)
     return nullptr;
-  std::vector<Layer> layers;
-  for (Object* root : world().rootObjects()) collect(*root, std::nullopt, -1, layers, screenSize);
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
+  const std::vector<UiLayer> layers = uiLayers(world(), screenSize, isTouchTarget);
   for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
     const Vec2 p = l->frame.fromScreen(position);
-    for (auto t = l->targets.rbegin(); t != l->targets.rend(); ++t)
+    for (auto t = l->objects.rbegin(); t != l->objects.rend(); ++t)
       if (placementContains(t->second, p)) return t->first;
   }
   return nullptr;

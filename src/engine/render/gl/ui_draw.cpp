@@ -2,36 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace rf::engine::gl {
 
 namespace {
-
-struct Layer {
-  int sortingOrder;
-  CanvasFrame frame;
-  std::vector<std::pair<Object*, RectPlacement>> items;  // in hierarchy pre-order
-};
-
-// The same walk as the touch routing's (engine/ui/ui_system.cpp), so both agree on what is on
-// top: an inactive object hides its subtree, a disabled canvas hides its whole canvas.
-void collect(Object& o, std::optional<RectPlacement> placement, int layer,
-             std::vector<Layer>& layers, Vec2 screenSize) {
-  if (!o.activeSelf() || o.destroyed()) return;
-  if (const Canvas* c = o.getComponent<Canvas>()) {
-    if (!c->enabled()) return;
-    layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
-    layer = static_cast<int>(layers.size()) - 1;
-    placement = layers.back().frame.root();
-  } else if (const auto* rt = o.getComponent<RectTransform>(); rt && placement) {
-    placement = placeIn(*placement, *rt, true);
-  }
-  if (layer >= 0 && placement)
-    layers[static_cast<size_t>(layer)].items.emplace_back(&o, *placement);
-  for (Transform* ch : o.transform().children())
-    collect(ch->object(), placement, layer, layers, screenSize);
-}
 
 Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -191,14 +165,10 @@ class Builder {
 
 UiDrawList buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
                            const SpriteMetricsFn& metrics) {
-  std::vector<Layer> layers;
-  for (Object* root : world.rootObjects()) collect(*root, std::nullopt, -1, layers, screenSize);
-  std::stable_sort(layers.begin(), layers.end(),
-                   [](const Layer& a, const Layer& b) { return a.sortingOrder < b.sortingOrder; });
   UiDrawList list;
   Builder b(list, text, metrics);
-  for (const Layer& l : layers)
-    for (const auto& [o, p] : l.items) b.object(*o, p, l.frame);
+  for (const UiLayer& l : uiLayers(world, screenSize))
+    for (const auto& [o, p] : l.objects) b.object(*o, p, l.frame);
   return list;
 }
 
