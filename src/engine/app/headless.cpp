@@ -58,7 +58,7 @@ class HeadlessFrontend final : public Frontend {
     return 1.0f / 60.0f;
   }
   void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
-    keyBindings().key(world, key, down);
+    keyBindings().scriptKey(world, key, down);
   }
 
  private:

@@ -61,10 +61,7 @@ bool KeyBindings::key(WorldImpl& world, std::string_view keyName, bool down) {
   }
   if (held_.count(k)) return false;  // auto-repeat of a held key
   auto b = bindings_.find(k);
-  if (b == bindings_.end()) {
-    std::fprintf(stderr, "key %s: not bound to anything\n", k.c_str());
-    return false;
-  }
+  if (b == bindings_.end()) return false;
   for (const std::string& name : b->second) {
     Object* o = world.findIncludingInactive(name);
     if (!o || !o->activeInHierarchy()) continue;
@@ -81,6 +78,13 @@ bool KeyBindings::key(WorldImpl& world, std::string_view keyName, bool down) {
     return true;
   }
   return false;
+}
+
+bool KeyBindings::scriptKey(WorldImpl& world, std::string_view key, bool down) {
+  if (bindings_.find(upper(key)) == bindings_.end())
+    std::fprintf(stderr, "key %.*s: not bound to anything\n", static_cast<int>(key.size()),
+                 key.data());
+  return this->key(world, key, down);
 }
 
 void KeyBindings::releaseAll() {

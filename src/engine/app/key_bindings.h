@@ -31,6 +31,9 @@ class KeyBindings {
 
   // True when the key reached one of its widgets (down) or lifted its finger (up).
   bool key(WorldImpl& world, std::string_view key, bool down);
+  // A key from a script: as key(), and says so on stderr when the key is bound to nothing
+  // (a typo in a script). Keys pressed in the window stay quiet.
+  bool scriptKey(WorldImpl& world, std::string_view key, bool down);
   // Lifts every finger a held key put down (the window lost focus).
   void releaseAll();
 

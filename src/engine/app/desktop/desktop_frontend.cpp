@@ -167,7 +167,7 @@ class DesktopFrontend final : public Frontend {
   }
 
   void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
-    keyBindings().key(world, key, down);
+    keyBindings().scriptKey(world, key, down);
   }
 
   void presentBare() {
