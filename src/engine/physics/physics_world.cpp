@@ -865,7 +865,8 @@ void PhysicsWorld::collectTouches(const std::set<PairKey>& before, std::set<Pair
 }
 
 void PhysicsWorld::writeBack() {
-  std::vector<std::pair<int, BodyState*>> order;
+  auto& order = writeOrder_;
+  order.clear();
   for (auto& up : bodies_) {
     BodyState& b = *up;
     if (!b.inWorld || b.builtKinematic) continue;

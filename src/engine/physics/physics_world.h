@@ -197,6 +197,8 @@ class PhysicsWorld final : public WorldSystem {
   bool structureDirty_ = true;
   std::set<PairKey> touching_;  // pairs in contact after the last step
   int lastSubSteps_ = 1;
+  // Reused by writeBack every step, so the step allocates nothing once it has warmed up.
+  std::vector<std::pair<int, BodyState*>> writeOrder_;
 };
 
 }  // namespace rf::engine
