@@ -92,7 +92,7 @@ class HeroStage {
   Object* ragdoll_ = nullptr;
   Animator* animator_ = nullptr;
   Rigidbody* pelvis_ = nullptr;
-  std::vector<Rigidbody*> ragdollBodies_;
+  std::vector<Ref<Rigidbody>> ragdollBodies_;
 };
 
 void PhysicsStep(benchmark::State& state) {

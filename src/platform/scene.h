@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -81,12 +82,16 @@ class Ref {
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
+  // A plain pointer for the length of a call (nullptr once the target is gone); keep the Ref,
+  // not the pointer, across frames.
+  operator T*() const { return get(); }
   void reset() {
     p_ = nullptr;
     alive_.reset();
   }
   friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
   friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+  friend bool operator==(const Ref& a, T* b) { return a.get() == b; }
 
  private:
   T* p_ = nullptr;
@@ -159,14 +164,39 @@ const A* findAsset(std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // 3. Fields
 //
-// Each component type describes its fields once, in declaration order:
+// Each component type describes its fields once, in declaration order, by the members' own names:
 //
-//   void describe(Fields& f) override { f.field("jumpPower", jumpPower); f.field("levels", levels); }
+//   void describe(Fields& f) override { RF_FIELDS(f, jumpPower, levels, touchDown); }
 //
-// The same description loads the component from a scene file, copies it when a template is
-// instantiated and writes it into the state dump. Records describe themselves the same way
-// (a `void describe(Fields&)` member); arrays, shared arrays, enumerations, references and assets
-// are handled here.
+// which is `f.field("jumpPower", jumpPower); ...`; a trailing underscore is not part of the
+// name (`template_` is "template" in scene files). The same description loads the component
+// from a scene file, copies it when a template is instantiated and writes it into the state
+// dump. Records describe themselves the same way (a `void describe(Fields&)` member); arrays,
+// shared arrays, enumerations, references, assets and event lists are handled here.
+
+class Event;
+
+// The scene-file name of a member: its own name without a trailing underscore.
+constexpr std::string_view fieldName(std::string_view member) {
+  if (!member.empty() && member.back() == '_') member.remove_suffix(1);
+  return member;
+}
+
+#define RF_FIELDS(f, ...) RF_DETAIL_FOR_EACH(RF_DETAIL_FIELD, f, __VA_ARGS__)
+
+// --- RF_FIELDS machinery: applies RF_DETAIL_FIELD(f, member) to each member (up to 256).
+#define RF_DETAIL_FIELD(f, member) (f).field(::rf::fieldName(#member), member);
+#define RF_DETAIL_PARENS ()
+#define RF_DETAIL_EXPAND(...) RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND4(...) RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND3(...) RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND2(...) RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND1(...) __VA_ARGS__
+#define RF_DETAIL_FOR_EACH(macro, ctx, ...) \
+  __VA_OPT__(RF_DETAIL_EXPAND(RF_DETAIL_FOR_EACH_STEP(macro, ctx, __VA_ARGS__)))
+#define RF_DETAIL_FOR_EACH_STEP(macro, ctx, first, ...) \
+  macro(ctx, first) __VA_OPT__(RF_DETAIL_FOR_EACH_AGAIN RF_DETAIL_PARENS(macro, ctx, __VA_ARGS__))
+#define RF_DETAIL_FOR_EACH_AGAIN() RF_DETAIL_FOR_EACH_STEP
 
 // The argument of a method called by name: none, an integer, a number, a flag or a text.
 using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
@@ -187,6 +217,8 @@ class Fields {
   virtual void field(std::string_view name, Ref<Object>& v) = 0;
   // Keeps the stored kind: absent stays monostate.
   virtual void field(std::string_view name, MethodArg& v) = 0;
+  // An event list: an array of {"target", "method", "arg"} actions (see section 4).
+  void field(std::string_view name, Event& e);
 
   // Enumerations are stored as their numbers.
   template <class E>
@@ -295,6 +327,44 @@ struct Method {
   std::function<void(const MethodArg&)> call;
 };
 
+// Scene bindings carry loosely typed arguments: a number may arrive for a float or a bool, a
+// text for a number. These convert a MethodArg to what a method takes.
+template <class A>
+A methodArgAs(const MethodArg& a);
+template <>
+int methodArgAs<int>(const MethodArg& a);
+template <>
+float methodArgAs<float>(const MethodArg& a);
+template <>
+bool methodArgAs<bool>(const MethodArg& a);
+template <>
+std::string methodArgAs<std::string>(const MethodArg& a);
+
+namespace detail {
+// The argument a callable takes: void for none.
+template <class F>
+struct CallableArg : CallableArg<decltype(&F::operator())> {};
+template <class C, class R>
+struct CallableArg<R (C::*)() const> {
+  using type = void;
+};
+template <class C, class R>
+struct CallableArg<R (C::*)()> {
+  using type = void;
+};
+template <class C, class R, class A>
+struct CallableArg<R (C::*)(A) const> {
+  using type = std::remove_cvref_t<A>;
+};
+template <class C, class R, class A>
+struct CallableArg<R (C::*)(A)> {
+  using type = std::remove_cvref_t<A>;
+};
+template <class A>
+concept MethodArgType = std::same_as<A, void> || std::same_as<A, int> || std::same_as<A, float> ||
+                        std::same_as<A, bool> || std::same_as<A, std::string>;
+}  // namespace detail
+
 // One action of an event list: call `method` on `target` with an optional argument.
 struct EventAction {
   Ref<Object> target;
@@ -302,21 +372,61 @@ struct EventAction {
   MethodArg arg;
 };
 
+// A callback that belongs to a component: once the owner is destroyed it reads empty and is
+// never called again, so a lambda that captured the owner cannot outlive it. An empty callback
+// (made from nullptr) is never called either.
+template <class... A>
+class OwnedCallback {
+ public:
+  OwnedCallback() = default;
+  OwnedCallback(std::nullptr_t) {}
+  template <class Owner, class F>
+    requires std::invocable<F&, A...> && requires(const Owner& o) { o.lifetimeToken(); }
+  OwnedCallback(const Owner& owner, F&& fn)
+      : alive_(owner.lifetimeToken()), fn_(std::forward<F>(fn)) {}
+
+  // The owner is alive and there is something to call.
+  explicit operator bool() const { return fn_ && alive_ && *alive_; }
+  // Calls it when the owner is still alive; does nothing otherwise.
+  void operator()(A... args) const {
+    if (*this) fn_(args...);
+  }
+  // Forgets a callback whose owner is gone (and what it captured).
+  void dropIfOrphaned() {
+    if (fn_ && !*this) reset();
+  }
+  void reset() {
+    fn_ = nullptr;
+    alive_.reset();
+  }
+
+ private:
+  std::shared_ptr<bool> alive_;
+  std::function<void(A...)> fn_;
+};
+
 // An event list, bound in scene files ("touchDown": [{"target": "@menuManager", "method":
-// "changePage", "arg": 2}]) and extended by code with listeners.
+// "changePage", "arg": 2}]) and extended by code with listeners. Each listener has an owner, a
+// component (or object): a listener whose owner has been destroyed is dropped and never called.
 class Event {
  public:
   std::vector<EventAction> actions;
 
-  void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  template <class Owner, class F>
+  void addListener(const Owner& owner, F&& fn) {
+    dropOrphans();
+    listeners_.emplace_back(owner, std::forward<F>(fn));
+  }
   void removeAllListeners() { listeners_.clear(); }
-  size_t listenerCount() const { return listeners_.size(); }
-  // Runs the bound actions in order, then the listeners. Actions whose target is gone or whose
-  // method is not registered are skipped.
+  // Listeners whose owner is still alive.
+  size_t listenerCount() const;
+  // Runs the bound actions in order, then the listeners whose owner is alive. Actions whose
+  // target is gone or whose method is not registered are skipped.
   void invoke() const;
 
  private:
-  std::vector<std::function<void()>> listeners_;
+  void dropOrphans() const;
+  mutable std::vector<OwnedCallback<>> listeners_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -416,12 +526,23 @@ class Transform {
 // Any callback may create, activate, deactivate or destroy objects; destruction takes effect at
 // the end of the frame, but Refs to the destroyed thing read empty at once.
 
-// Makes a component type known by its scene-file name.
-#define RF_COMPONENT(TypeName)                                         \
- public:                                                               \
-  static constexpr const char* kTypeName = #TypeName;                  \
-  const char* typeName() const override { return kTypeName; }         \
-                                                                       \
+// Makes a component type known by its scene-file name, and tells the world which of the frame's
+// phases (fixedUpdate, update, lateUpdate) the type overrides: only those call it each frame.
+#define RF_COMPONENT(TypeName)                                                              \
+ public:                                                                                    \
+  static constexpr const char* kTypeName = #TypeName;                                       \
+  const char* typeName() const override { return kTypeName; }                              \
+  unsigned usedPhases() const override {                                                    \
+    /* A subclass that did not name itself may override any phase. */                       \
+    if (typeid(*this) != typeid(TypeName)) return ::rf::Component::usedPhases();             \
+    return ::rf::detail::phaseIfOverridden<decltype(&TypeName::fixedUpdate)>(                \
+               ::rf::Component::kFixedUpdatePhase) |                                        \
+           ::rf::detail::phaseIfOverridden<decltype(&TypeName::update)>(                     \
+               ::rf::Component::kUpdatePhase) |                                             \
+           ::rf::detail::phaseIfOverridden<decltype(&TypeName::lateUpdate)>(                 \
+               ::rf::Component::kLateUpdatePhase);                                          \
+  }                                                                                         \
+                                                                                            \
  private:
 
 class Component : public Lifetime {
@@ -432,8 +553,16 @@ class Component : public Lifetime {
   virtual const char* typeName() const = 0;
   // The fields this type loads, copies and dumps.
   virtual void describe(Fields&) {}
-  // True for the game's own components: the state dump lists the objects that carry one.
-  virtual bool isGameComponent() const { return true; }
+  // True for the game's own components: the state dump lists the objects that carry one. The
+  // registration says it (engine types are registered as ComponentOrigin::Engine); a type that
+  // was never registered counts as the game's.
+  virtual bool isGameComponent() const;
+
+  // The per-frame phases a type takes part in (RF_COMPONENT works them out).
+  static constexpr unsigned kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4;
+  virtual unsigned usedPhases() const {
+    return kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;
+  }
 
   virtual void awake() {}
   virtual void onEnable() {}
@@ -464,12 +593,35 @@ class Component : public Lifetime {
   const Method* findMethod(std::string_view name) const;
 
  protected:
-  // Publishes a method for scene bindings and host messages.
-  void registerMethod(std::string name, std::function<void()> fn);
-  void registerMethod(std::string name, std::function<void(int)> fn);
-  void registerMethod(std::string name, std::function<void(float)> fn);
-  void registerMethod(std::string name, std::function<void(bool)> fn);
-  void registerMethod(std::string name, std::function<void(const std::string&)> fn);
+  // Publishes a method for scene bindings and host messages. The argument type (none, int,
+  // float, bool or a text) is the method's own:
+  //   registerMethod("setActive", &button::setActive);
+  //   registerMethod("playClip", [this](int clip) { playClip(clip, 1); });
+  template <class F>
+    requires(!std::is_member_function_pointer_v<F>)
+  void registerMethod(std::string name, F fn) {
+    using A = typename detail::CallableArg<std::remove_cvref_t<F>>::type;
+    static_assert(detail::MethodArgType<A>,
+                  "a method takes nothing, an int, a float, a bool or a text");
+    if constexpr (std::is_void_v<A>)
+      addMethod(std::move(name), [fn = std::move(fn)](const MethodArg&) mutable { fn(); });
+    else
+      addMethod(std::move(name), [fn = std::move(fn)](const MethodArg& a) mutable {
+        fn(methodArgAs<A>(a));
+      });
+  }
+  template <class C, class R>
+    requires std::derived_from<C, Component>
+  void registerMethod(std::string name, R (C::*m)()) {
+    C* self = static_cast<C*>(this);
+    registerMethod(std::move(name), [self, m] { (self->*m)(); });
+  }
+  template <class C, class R, class A>
+    requires std::derived_from<C, Component>
+  void registerMethod(std::string name, R (C::*m)(A)) {
+    C* self = static_cast<C*>(this);
+    registerMethod(std::move(name), [self, m](std::remove_cvref_t<A> a) { (self->*m)(a); });
+  }
 
  private:
   friend class Object;
@@ -480,8 +632,21 @@ class Component : public Lifetime {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyMarked_ = false;
+  bool startPending_ = false;   // in the world's list of components waiting for start
+  unsigned phases_ = 0;         // usedPhases(), read once when the component joins the world
+  uint64_t seq_ = 0;            // creation order in the world
   std::vector<std::pair<std::string, Method>> methods_;
+
+  void addMethod(std::string name, std::function<void(const MethodArg&)> call);
 };
+
+namespace detail {
+// `bit` when the member pointer type `P` is not Component's own (the type overrides it).
+template <class P>
+constexpr unsigned phaseIfOverridden(unsigned bit) {
+  return std::is_same_v<P, void (Component::*)()> ? 0u : bit;
+}
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------------
 // 7. Object
@@ -498,7 +663,8 @@ class Object final : public Lifetime {
   bool compareTag(std::string_view t) const { return tag_ == t; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Active itself, under active parents, and not destroyed (kept up to date, not walked).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool a);
 
   Transform& transform() { return transform_; }
@@ -507,41 +673,36 @@ class Object final : public Lifetime {
   Object* parent() const;
   // "Canvas/gamePage/scoreText": names from the scene root down.
   std::string path() const;
-  // A descendant by relative path, or nullptr.
-  Object* findChild(std::string_view path) const;
+  // A descendant by relative path; empty when there is none.
+  Ref<Object> findChild(std::string_view path) const;
   bool destroyed() const { return destroyMarked_; }
 
+  // Component lookups hand out weak references: empty when there is none or once it is gone.
   template <class T>
-  T* getComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyMarked_) return t;
-    return nullptr;
+  Ref<T> getComponent() const {
+    return Ref<T>(findComponent<T>());
   }
   template <class T>
-  std::vector<T*> getComponents() const {
-    std::vector<T*> out;
+  std::vector<Ref<T>> getComponents() const {
+    std::vector<Ref<T>> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyMarked_) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyMarked_) out.emplace_back(t);
     return out;
   }
   template <class T>
-  T* getComponentInChildren(bool includeInactive = false) const {
-    if (includeInactive || activeInHierarchy())
-      if (T* t = getComponent<T>()) return t;
-    for (Transform* ch : transform_.children())
-      if (T* t = ch->object().getComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
+  Ref<T> getComponentInChildren(bool includeInactive = false) const {
+    return Ref<T>(findInChildren<T>(includeInactive));
   }
   template <class T>
-  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
-    std::vector<T*> out;
+  std::vector<Ref<T>> getComponentsInChildren(bool includeInactive = false) const {
+    std::vector<Ref<T>> out;
     collectInChildren<T>(out, includeInactive);
     return out;
   }
   template <class T>
-  T* getComponentInParent() const {
+  Ref<T> getComponentInParent() const {
     for (const Object* o = this; o; o = o->parent())
-      if (T* t = o->getComponent<T>()) return t;
+      if (T* t = o->findComponent<T>()) return Ref<T>(t);
     return nullptr;
   }
 
@@ -557,9 +718,24 @@ class Object final : public Lifetime {
   friend class engine::WorldImpl;
   friend class Component;
   template <class T>
-  void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  T* findComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyMarked_) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* findInChildren(bool includeInactive) const {
+    if (includeInactive || activeInHierarchy())
+      if (T* t = findComponent<T>()) return t;
+    for (Transform* ch : transform_.children())
+      if (T* t = ch->object().findInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void collectInChildren(std::vector<Ref<T>>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
-    for (T* t : getComponents<T>()) out.push_back(t);
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyMarked_) out.emplace_back(t);
     for (Transform* ch : transform_.children())
       ch->object().collectInChildren<T>(out, includeInactive);
   }
@@ -568,8 +744,8 @@ class Object final : public Lifetime {
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_ = true;
+  bool activeInHierarchy_ = true;  // active_, no destroy mark, and the parent's own flag
   bool destroyMarked_ = false;
-  bool everActive_ = false;  // awake has run for the components present when first active
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };
@@ -590,18 +766,21 @@ class World {
   virtual void destroy(Object* o) = 0;
   virtual void destroy(Component* c) = 0;
 
+  // Lookups hand out weak references: empty when nothing matches or once the object is gone.
   // The first active object of that name; a name with '/' is a path from the scene root.
-  virtual Object* find(std::string_view nameOrPath) const = 0;
+  virtual Ref<Object> find(std::string_view nameOrPath) const = 0;
   // Any object (active or not) of that name or path.
-  virtual Object* findIncludingInactive(std::string_view nameOrPath) const = 0;
-  virtual Object* findWithTag(std::string_view tag) const = 0;
-  virtual std::vector<Object*> findAllWithTag(std::string_view tag) const = 0;
+  virtual Ref<Object> findIncludingInactive(std::string_view nameOrPath) const = 0;
+  virtual Ref<Object> findWithTag(std::string_view tag) const = 0;
+  virtual std::vector<Ref<Object>> findAllWithTag(std::string_view tag) const = 0;
+  // Walks of the scene, for use within the call: the pointers are not kept.
   virtual std::vector<Object*> rootObjects() const = 0;
   // Every live object, parents before children, in scene order.
   virtual std::vector<Object*> allObjects() const = 0;
 
-  // The prefab of that name as a template object (inactive, outside the scene), or nullptr.
-  virtual Object* prefab(std::string_view name) = 0;
+  // The prefab of that name as a template object (inactive, outside the scene); empty when
+  // there is none.
+  virtual Ref<Object> prefab(std::string_view name) = 0;
 
   // Scene loading takes effect at the end of the frame. The build order lists the scenes;
   // index 0 is the menu.
@@ -628,14 +807,19 @@ inline Object* instantiate(const Object& o, Object* parent = nullptr) {
 inline void destroy(Object* o) { world().destroy(o); }
 
 // Component type registry: scene files name components by type name.
+// Engine types are registered as such; every other type is the game's (see isGameComponent).
+enum class ComponentOrigin { Game, Engine };
 using ComponentFactory = std::function<std::unique_ptr<Component>()>;
-void registerComponentType(const char* typeName, ComponentFactory factory);
+void registerComponentType(const char* typeName, ComponentFactory factory,
+                           ComponentOrigin origin = ComponentOrigin::Game);
 template <class T>
-void registerComponentType() {
-  registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); });
+void registerComponentType(ComponentOrigin origin = ComponentOrigin::Game) {
+  registerComponentType(T::kTypeName, [] { return std::make_unique<T>(); }, origin);
 }
 std::unique_ptr<Component> createComponent(std::string_view typeName);
 bool isComponentTypeKnown(std::string_view typeName);
+// False for a type registered as the engine's; true otherwise.
+bool isGameComponentType(std::string_view typeName);
 
 // Process-wide state outside the scenes (the game's static holders) shows in the state dump
 // under `name`, described with the same Fields as components.
@@ -653,7 +837,7 @@ T* Fields::componentOf(Object* o) {
   if constexpr (std::same_as<T, Transform>)
     return &o->transform();
   else
-    return o->getComponent<T>();
+    return o->getComponent<T>().get();
 }
 template <class T>
 const char* Fields::typeNameOf() {

@@ -21,7 +21,6 @@ namespace rf {
 class Canvas : public Component {
   RF_COMPONENT(Canvas)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
 
   Vec2 referenceResolution{1280, 720};
@@ -44,7 +43,6 @@ struct Rect {
 class RectTransform : public Component {
   RF_COMPONENT(RectTransform)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
 
   Vec2 anchorMin{0.5f, 0.5f};
@@ -95,7 +93,6 @@ enum class ImageFill { None = 0, Horizontal = 1, Vertical = 2, Radial = 3 };
 class Image : public Component {
   RF_COMPONENT(Image)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
 
   const Sprite* sprite = nullptr;
@@ -126,7 +123,6 @@ enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCen
 class Text : public Component {
   RF_COMPONENT(Text)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
 
   std::string text;
@@ -144,7 +140,6 @@ class Text : public Component {
 class TextMeshUI : public Component {
   RF_COMPONENT(TextMeshUI)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
   std::string text;
   Color color;
@@ -156,7 +151,6 @@ class TextMeshUI : public Component {
 class TextMesh : public Component {
   RF_COMPONENT(TextMesh)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
   std::string text;
   Color color;
@@ -169,7 +163,6 @@ class TextMesh : public Component {
 class UiButton : public Component, public PointerClickHandler {
   RF_COMPONENT(UiButton)
  public:
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;
   void onPointerClick(const PointerEvent&) override;
 

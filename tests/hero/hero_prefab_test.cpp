@@ -58,7 +58,7 @@ TEST_F(HeroPrefab, PartListsHaveTheRolesOfTheRig) {
   EXPECT_EQ(&hero.transform().child(1).object(), rig[0]);
 
   // The pelvis carries the body; it and the ragdoll bodies wait kinematic.
-  auto* pelvisBody = rig[1]->getComponent<Rigidbody>();
+  auto pelvisBody = rig[1]->getComponent<Rigidbody>();
   ASSERT_NE(pelvisBody, nullptr);
   EXPECT_TRUE(pelvisBody->isKinematic());
   EXPECT_EQ(
@@ -67,12 +67,12 @@ TEST_F(HeroPrefab, PartListsHaveTheRolesOfTheRig) {
       rig[1]);
   EXPECT_EQ(bodies[0], rag[1]);
   for (Object* b : bodies) {
-    auto* rb = b->getComponent<Rigidbody>();
+    auto rb = b->getComponent<Rigidbody>();
     ASSERT_NE(rb, nullptr) << b->name();
     EXPECT_TRUE(rb->isKinematic()) << b->name();
     EXPECT_EQ(b->getComponents<Collider>().size(), 1u) << b->name();
     if (b != bodies[0]) {
-      auto* j = b->getComponent<Joint>();
+      auto j = b->getComponent<Joint>();
       ASSERT_NE(j, nullptr) << b->name();
       EXPECT_NE(std::find(bodies.begin(), bodies.end(), &j->connectedBody->object()), bodies.end());
     }
@@ -85,13 +85,13 @@ TEST_F(HeroPrefab, PartListsHaveTheRolesOfTheRig) {
   EXPECT_EQ(feet[1], rig[8]);
   EXPECT_EQ(rig[8]->name(), "rightFoot");
   for (Object* f : feet) {
-    auto* box = f->getComponent<BoxCollider>();
+    auto box = f->getComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isTrigger());
     EXPECT_TRUE(f->compareTag("succes"));
   }
   for (int hand : {14, 17}) {
-    auto* cap = rig[static_cast<size_t>(hand)]->getComponent<CapsuleCollider>();
+    auto cap = rig[static_cast<size_t>(hand)]->getComponent<CapsuleCollider>();
     ASSERT_NE(cap, nullptr) << hand;
     EXPECT_FALSE(cap->isTrigger());
   }
@@ -227,7 +227,7 @@ TEST_F(HeroPrefab, OutfitsAreDistinctLooksOnTheRig) {
   auto rig = parts("transformPart");
   auto rag = parts("transformPartRagdoll");
   for (Object* holder : {rig[0], &rag[0]->transform().child(0).object()}) {
-    auto* r = holder->getComponent<SkinnedMeshRenderer>();
+    auto r = holder->getComponent<SkinnedMeshRenderer>();
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->materials.size(), 3u);
     EXPECT_EQ(r->materials[0]->name(), "skin0");

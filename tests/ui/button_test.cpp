@@ -157,8 +157,8 @@ TEST_F(ButtonTest, WithoutTargetImagesItSwitchesAndFiresWithoutRecolouring) {
   img->color = {0.2f, 0.3f, 0.4f, 1};
   auto* b = o->addComponent<button>();
   int downs = 0, ups = 0;
-  b->touchDown.addListener([&] { ++downs; });
-  b->touchUp.addListener([&] { ++ups; });
+  b->touchDown.addListener(*b, [&] { ++downs; });
+  b->touchUp.addListener(*b, [&] { ++ups; });
   o->setActive(true);
   EXPECT_TRUE(b->activeState);
   EXPECT_TRUE(b->startColor.empty());

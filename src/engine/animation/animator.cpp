@@ -267,7 +267,7 @@ class AnimationSystem final : public WorldSystem {
 void registerControllerResolver();
 
 void registerAnimationComponents() {
-  registerComponentType<Animator>();
+  registerComponentType<Animator>(ComponentOrigin::Engine);
   registerComponentType<AnimationStateTour>();
   registerControllerResolver();
 }

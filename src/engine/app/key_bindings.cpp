@@ -65,7 +65,7 @@ bool KeyBindings::key(WorldImpl& world, std::string_view keyName, bool down) {
   for (const std::string& name : b->second) {
     Object* o = world.findIncludingInactive(name);
     if (!o || !o->activeInHierarchy()) continue;
-    const auto* rt = o->getComponent<RectTransform>();
+    const RectTransform* rt = o->getComponent<RectTransform>();
     if (!rt) continue;
     const auto corners = screenCorners(*rt);
     const Vec2 at = (corners[0] + corners[2]) * 0.5f;

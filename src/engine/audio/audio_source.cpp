@@ -142,7 +142,7 @@ std::unique_ptr<Asset> resolveClip(std::string_view name) {
 }  // namespace
 
 void registerAudioComponents() {
-  registerComponentType<AudioSource>();
+  registerComponentType<AudioSource>(ComponentOrigin::Engine);
   registerAssetResolver(AssetKind::AudioClip, resolveClip);
 }
 

@@ -6,21 +6,33 @@
 namespace rf {
 
 namespace {
-std::map<std::string, ComponentFactory, std::less<>>& registry() {
-  static std::map<std::string, ComponentFactory, std::less<>> r;
+struct ComponentType {
+  ComponentFactory factory;
+  ComponentOrigin origin = ComponentOrigin::Game;
+};
+std::map<std::string, ComponentType, std::less<>>& registry() {
+  static std::map<std::string, ComponentType, std::less<>> r;
   return r;
 }
 }  // namespace
 
-void registerComponentType(const char* typeName, ComponentFactory factory) {
-  registry()[typeName] = std::move(factory);
+void registerComponentType(const char* typeName, ComponentFactory factory,
+                           ComponentOrigin origin) {
+  registry()[typeName] = {std::move(factory), origin};
 }
 
 std::unique_ptr<Component> createComponent(std::string_view typeName) {
   auto it = registry().find(typeName);
   if (it == registry().end()) return nullptr;
-  return it->second();
+  return it->second.factory();
 }
+
+bool isGameComponentType(std::string_view typeName) {
+  auto it = registry().find(typeName);
+  return it == registry().end() || it->second.origin == ComponentOrigin::Game;
+}
+
+bool Component::isGameComponent() const { return isGameComponentType(typeName()); }
 
 bool isComponentTypeKnown(std::string_view typeName) {
   return registry().find(typeName) != registry().end();

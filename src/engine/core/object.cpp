@@ -112,7 +112,6 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
-  bool wasActive = owner_->activeInHierarchy();
   auto& world = static_cast<engine::WorldImpl&>(owner_->world());
   if (parent_) {
     auto& sib = parent_->children_;
@@ -136,7 +135,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   } else {
     invalidate();
   }
-  world.objectActiveChanged(*owner_, wasActive);
+  world.reparented(*owner_);
 }
 
 size_t Transform::siblingIndex() const {
@@ -177,18 +176,7 @@ Object::Object(World& world, std::string name)
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
-  for (const Object* o = this; o; o = o->parent())
-    if (!o->active_ || o->destroyMarked_) return false;
-  return true;
-}
-
-void Object::setActive(bool a) {
-  if (a == active_) return;
-  bool was = activeInHierarchy();
-  active_ = a;
-  static_cast<engine::WorldImpl*>(world_)->objectActiveChanged(*this, was);
-}
+void Object::setActive(bool a) { static_cast<engine::WorldImpl*>(world_)->setObjectActive(*this, a); }
 
 Object* Object::parent() const {
   return transform_.parent() ? &transform_.parent()->object() : nullptr;
@@ -200,7 +188,7 @@ std::string Object::path() const {
   return p;
 }
 
-Object* Object::findChild(std::string_view path) const {
+Ref<Object> Object::findChild(std::string_view path) const {
   Transform* t = transform_.find(path);
   return t ? &t->object() : nullptr;
 }
@@ -252,52 +240,52 @@ const Method* Component::findMethod(std::string_view name) const {
   return nullptr;
 }
 
-namespace {
-// Scene bindings carry loosely typed arguments: a number may arrive for a float or a bool.
-int argInt(const MethodArg& a) {
+template <>
+int methodArgAs<int>(const MethodArg& a) {
   if (auto* i = std::get_if<int>(&a)) return *i;
   if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
   if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
   if (auto* s = std::get_if<std::string>(&a)) return std::atoi(s->c_str());
   return 0;
 }
-float argFloat(const MethodArg& a) {
+template <>
+float methodArgAs<float>(const MethodArg& a) {
   if (auto* f = std::get_if<float>(&a)) return *f;
   if (auto* s = std::get_if<std::string>(&a)) return static_cast<float>(std::atof(s->c_str()));
-  return static_cast<float>(argInt(a));
+  return static_cast<float>(methodArgAs<int>(a));
 }
-std::string argString(const MethodArg& a) {
+template <>
+bool methodArgAs<bool>(const MethodArg& a) {
+  return methodArgAs<int>(a) != 0;
+}
+template <>
+std::string methodArgAs<std::string>(const MethodArg& a) {
   if (auto* s = std::get_if<std::string>(&a)) return *s;
   if (auto* i = std::get_if<int>(&a)) return std::to_string(*i);
   if (auto* f = std::get_if<float>(&a)) return std::to_string(*f);
   if (auto* b = std::get_if<bool>(&a)) return *b ? "true" : "false";
   return {};
 }
-}  // namespace
 
-void Component::registerMethod(std::string name, std::function<void()> fn) {
-  methods_.emplace_back(std::move(name), Method{[fn](const MethodArg&) { fn(); }});
-}
-void Component::registerMethod(std::string name, std::function<void(int)> fn) {
-  methods_.emplace_back(std::move(name), Method{[fn](const MethodArg& a) { fn(argInt(a)); }});
-}
-void Component::registerMethod(std::string name, std::function<void(float)> fn) {
-  methods_.emplace_back(std::move(name), Method{[fn](const MethodArg& a) { fn(argFloat(a)); }});
-}
-void Component::registerMethod(std::string name, std::function<void(bool)> fn) {
-  methods_.emplace_back(std::move(name),
-                        Method{[fn](const MethodArg& a) { fn(argInt(a) != 0); }});
-}
-void Component::registerMethod(std::string name, std::function<void(const std::string&)> fn) {
-  methods_.emplace_back(std::move(name),
-                        Method{[fn](const MethodArg& a) { fn(argString(a)); }});
+void Component::addMethod(std::string name, std::function<void(const MethodArg&)> call) {
+  methods_.emplace_back(std::move(name), Method{std::move(call)});
 }
 
 // --- Event -------------------------------------------------------------------------------------
 
+void Event::dropOrphans() const {
+  std::erase_if(listeners_, [](const OwnedCallback<>& l) { return !l; });
+}
+
+size_t Event::listenerCount() const {
+  dropOrphans();
+  return listeners_.size();
+}
+
 void Event::invoke() const {
   // Copies guard against a handler that changes the list it is called from.
   auto actions = this->actions;
+  dropOrphans();
   auto listeners = listeners_;
   for (const EventAction& a : actions) {
     Object* o = a.target.get();
@@ -310,6 +298,7 @@ void Event::invoke() const {
       }
     }
   }
+  // A listener whose owner an earlier one destroyed is skipped: the copy checks its owner too.
   for (auto& fn : listeners) fn();
 }
 

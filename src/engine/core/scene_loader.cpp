@@ -178,7 +178,7 @@ class Builder {
       PathRefCodec codec;
       Object* root = pf.refRoot;
       codec.resolve = [this, root](std::string_view path) -> Object* {
-        if (root) return path.empty() ? root : root->findChild(path);
+        if (root) return path.empty() ? root : root->findChild(path).get();
         if (Object* o = w_.findIncludingInactive(path)) return o;
         return nullptr;
       };

@@ -38,7 +38,7 @@ Object* WorldImpl::createObject(std::string name, Object* parent) {
   } else {
     roots_.push_back(o);
   }
-  if (o->activeInHierarchy()) o->everActive_ = true;
+  refreshActive(*o);
   return o;
 }
 
@@ -47,6 +47,7 @@ Object* WorldImpl::createDetached(std::string name) {
   Object* o = owned.get();
   storage_.emplace(o, std::move(owned));
   o->active_ = false;
+  refreshActive(*o);
   prefabRoots_.push_back(o);
   return o;
 }
@@ -55,127 +56,123 @@ Object* WorldImpl::instantiate(const Object& original, Object* parent) {
   Object* copy = SceneLoader::copyTree(*this, original, parent);
   // A template kept in the prefab store is inactive there; its copies are live and active.
   if (!original.parent() &&
-      std::find(prefabRoots_.begin(), prefabRoots_.end(), &original) != prefabRoots_.end())
+      std::find(prefabRoots_.begin(), prefabRoots_.end(), &original) != prefabRoots_.end()) {
     copy->active_ = true;
+    refreshActive(*copy);
+  }
   wake(*copy);
   return copy;
 }
 
-void WorldImpl::wake(Object& o) {
-  if (!o.activeInHierarchy()) return;
-  objectActiveChanged(o, false);
+void WorldImpl::refreshActive(Object& o) {
+  const Transform* p = o.transform_.parent_;
+  o.activeInHierarchy_ = o.active_ && !o.destroyMarked_ && (!p || p->owner_->activeInHierarchy_);
+  for (Transform* ch : o.transform_.children_) refreshActive(*ch->owner_);
+}
+
+void WorldImpl::syncComponent(Component& c) {
+  if (callbacksPaused_) return;
+  const Object& o = *c.object_;
+  if (!c.awoken_ && !c.destroyMarked_ && o.activeInHierarchy_) {
+    c.awoken_ = true;
+    c.startPending_ = true;
+    pendingStarts_.push_back(&c);
+    c.awake();
+  }
+  // Read again after every callback: each may have changed what it depends on.
+  const bool live = c.awoken_ && c.enabled_ && !c.destroyMarked_ && o.activeInHierarchy_;
+  if (live && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    c.onEnable();
+  } else if (!live && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.onDisable();
+  }
+}
+
+void WorldImpl::syncTree(Object& o) {
+  if (callbacksPaused_) return;
+  // Index loops: callbacks may add components or children on the way.
+  for (size_t i = 0; i < o.components_.size(); ++i) syncComponent(*o.components_[i]);
+  for (size_t i = 0; i < o.transform_.children_.size(); ++i)
+    syncTree(*o.transform_.children_[i]->owner_);
+}
+
+void WorldImpl::setObjectActive(Object& o, bool active) {
+  if (o.active_ == active) return;
+  o.active_ = active;
+  refreshActive(o);
+  syncTree(o);
+}
+
+void WorldImpl::reparented(Object& o) {
+  refreshActive(o);
+  syncTree(o);
+}
+
+void WorldImpl::componentEnabledChanged(Component& c) { syncComponent(c); }
+
+void WorldImpl::componentAdded(Component* c) {
+  c->seq_ = componentSeq_++;
+  c->phases_ = c->usedPhases();
+  components_.push_back(c);
+  if (c->phases_ & Component::kFixedUpdatePhase) fixedUpdates_.push_back(c);
+  if (c->phases_ & Component::kUpdatePhase) updates_.push_back(c);
+  if (c->phases_ & Component::kLateUpdatePhase) lateUpdates_.push_back(c);
+  for (TypeList& l : typeLists_)
+    if (l.cast)
+      if (void* t = l.cast(c)) l.items.push_back({c, t});
+  syncComponent(*c);
+}
+
+size_t WorldImpl::nextTypeSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+WorldImpl::TypeList& WorldImpl::typeList(size_t slot, CastFn cast) {
+  if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+  TypeList& l = typeLists_[slot];
+  if (!l.cast) {
+    l.cast = cast;
+    for (Component* c : components_)
+      if (void* t = cast(c)) l.items.push_back({c, t});
+  }
+  return l;
 }
 
 void WorldImpl::markDestroyed(Object& o) {
-  if (o.destroyMarked_) return;
-  for (Transform* c : o.transform_.children()) markDestroyed(c->object());
   o.destroyMarked_ = true;
+  for (Transform* c : o.transform_.children()) markDestroyed(c->object());
+}
+
+void WorldImpl::markDead(Object& o) {
   o.markDead();
   for (auto& c : o.components_) {
     c->destroyMarked_ = true;
     c->markDead();
   }
+  for (Transform* c : o.transform_.children()) markDead(c->object());
 }
 
 void WorldImpl::destroy(Object* o) {
   if (!o || o->destroyMarked_) return;
-  bool wasActive = o->activeInHierarchy();
-  // Disable callbacks run now, while the subtree is still whole; onDestroy follows at the end
-  // of the frame.
-  if (wasActive) setActiveHierarchy(*o, false);
+  // The subtree stops being active at once: onDisable runs now, while it is still whole and
+  // its Refs still read, through the same path as a deactivation; onDestroy follows at the
+  // end of the frame.
   markDestroyed(*o);
+  refreshActive(*o);
+  syncTree(*o);
+  markDead(*o);
   destroyedObjects_.push_back(o);
 }
 
 void WorldImpl::destroy(Component* c) {
   if (!c || c->destroyMarked_) return;
-  if (c->enabledCalled_) {
-    c->enabledCalled_ = false;
-    c->onDisable();
-  }
   c->destroyMarked_ = true;
+  syncComponent(*c);  // onDisable when it was enabled
   c->markDead();
   destroyedComponents_.push_back(c);
-}
-
-void WorldImpl::componentAdded(Component* c) {
-  components_.push_back(c);
-  Object& o = c->object();
-  if (callbacksPaused_) return;
-  if (o.activeInHierarchy() && !o.destroyMarked_) {
-    c->awoken_ = true;
-    c->awake();
-    if (c->enabled_ && !c->destroyMarked_ && o.activeInHierarchy() && !c->enabledCalled_) {
-      c->enabledCalled_ = true;
-      c->onEnable();
-    }
-  }
-}
-
-// Runs awake/onEnable (becoming active) or onDisable (becoming inactive) for every object of the
-// subtree whose state in the hierarchy changes.
-void WorldImpl::setActiveHierarchy(Object& o, bool active) {
-  if (active) {
-    if (!o.activeInHierarchy()) return;
-    o.everActive_ = true;
-    // Index loop: callbacks may add components to this very object.
-    for (size_t i = 0; i < o.components_.size(); ++i) {
-      Component* c = o.components_[i].get();
-      if (c->destroyMarked_) continue;
-      if (!c->awoken_) {
-        c->awoken_ = true;
-        c->awake();
-      }
-      if (c->enabled_ && !c->enabledCalled_ && !c->destroyMarked_ && o.activeInHierarchy()) {
-        c->enabledCalled_ = true;
-        c->onEnable();
-      }
-    }
-    auto children = o.transform_.children();
-    for (Transform* ch : children) {
-      if (ch->object().active_) setActiveHierarchy(ch->object(), true);
-    }
-  } else {
-    for (size_t i = 0; i < o.components_.size(); ++i) {
-      Component* c = o.components_[i].get();
-      if (c->enabledCalled_) {
-        c->enabledCalled_ = false;
-        c->onDisable();
-      }
-    }
-    auto children = o.transform_.children();
-    for (Transform* ch : children) setActiveHierarchy(ch->object(), false);
-  }
-}
-
-void WorldImpl::objectActiveChanged(Object& o, bool wasActiveInHierarchy) {
-  if (callbacksPaused_) return;
-  bool now = o.activeInHierarchy();
-  if (now == wasActiveInHierarchy) {
-    // Nothing changed for this subtree as a whole, but components added while it was
-    // inactive may still be waiting to wake.
-    if (now) setActiveHierarchy(o, true);
-    return;
-  }
-  setActiveHierarchy(o, now);
-}
-
-void WorldImpl::componentEnabledChanged(Component& c) {
-  if (callbacksPaused_) return;
-  if (c.destroyMarked_ || !c.object_->activeInHierarchy()) return;
-  if (c.enabled_) {
-    if (!c.awoken_) {
-      c.awoken_ = true;
-      c.awake();
-    }
-    if (!c.enabledCalled_ && c.enabled_) {
-      c.enabledCalled_ = true;
-      c.onEnable();
-    }
-  } else if (c.enabledCalled_) {
-    c.enabledCalled_ = false;
-    c.onDisable();
-  }
 }
 
 // --- lookup ------------------------------------------------------------------------------------
@@ -208,11 +205,11 @@ Object* WorldImpl::findIn(const std::vector<Object*>& roots, std::string_view na
   return nullptr;
 }
 
-Object* WorldImpl::find(std::string_view nameOrPath) const {
+Ref<Object> WorldImpl::find(std::string_view nameOrPath) const {
   return findIn(roots_, nameOrPath, false);
 }
 
-Object* WorldImpl::findIncludingInactive(std::string_view nameOrPath) const {
+Ref<Object> WorldImpl::findIncludingInactive(std::string_view nameOrPath) const {
   return findIn(roots_, nameOrPath, true);
 }
 
@@ -230,16 +227,16 @@ std::vector<Object*> WorldImpl::allObjects() const {
   return out;
 }
 
-Object* WorldImpl::findWithTag(std::string_view tag) const {
+Ref<Object> WorldImpl::findWithTag(std::string_view tag) const {
   for (Object* o : allObjects())
     if (o->tag_ == tag && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
-std::vector<Object*> WorldImpl::findAllWithTag(std::string_view tag) const {
-  std::vector<Object*> out;
+std::vector<Ref<Object>> WorldImpl::findAllWithTag(std::string_view tag) const {
+  std::vector<Ref<Object>> out;
   for (Object* o : allObjects())
-    if (o->tag_ == tag && o->activeInHierarchy()) out.push_back(o);
+    if (o->tag_ == tag && o->activeInHierarchy()) out.emplace_back(o);
   return out;
 }
 
@@ -250,7 +247,7 @@ std::vector<Object*> WorldImpl::rootObjects() const {
   return out;
 }
 
-Object* WorldImpl::prefab(std::string_view name) {
+Ref<Object> WorldImpl::prefab(std::string_view name) {
   auto it = prefabs_.find(name);
   if (it != prefabs_.end()) return it->second;
   Object* p = SceneLoader::loadPrefab(*this, std::string(name));
@@ -299,36 +296,39 @@ bool WorldImpl::isInvoking(const Component* c, std::string_view name) const {
 
 void WorldImpl::runInvokes() {
   const double now = clock_.time();
-  // Take the due calls first: a call may schedule or cancel others.
-  std::vector<Invoke> due;
+  // Take the due calls first: a call may schedule or cancel others. The scratch list keeps its
+  // storage from frame to frame.
+  dueInvokes_.clear();
   std::erase_if(invokes_, [&](Invoke& i) {
     if (!i.target) return true;  // died with its component
     if (i.due <= now + 1e-9) {
-      due.push_back(std::move(i));
+      dueInvokes_.push_back(std::move(i));
       return true;
     }
     return false;
   });
-  std::sort(due.begin(), due.end(), [](const Invoke& a, const Invoke& b) {
+  if (dueInvokes_.empty()) return;
+  std::sort(dueInvokes_.begin(), dueInvokes_.end(), [](const Invoke& a, const Invoke& b) {
     return a.due != b.due ? a.due < b.due : a.seq < b.seq;
   });
-  for (Invoke& i : due) {
+  for (Invoke& i : dueInvokes_) {
     // A call run earlier in this batch may have destroyed the target or cancelled this one.
     if (!i.target) continue;
     i.fn();
   }
+  dueInvokes_.clear();
 }
 
 // --- frame -------------------------------------------------------------------------------------
 
 template <class F>
-void WorldImpl::eachActiveComponent(F&& f) {
+void WorldImpl::eachActiveComponent(std::vector<Component*>& list, F&& f) {
   // New components appended during the loop take part from the next phase on.
-  const size_t n = components_.size();
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || c->destroyMarked_ || !c->started_ || !c->enabled_) continue;
-    if (!c->object_->activeInHierarchy()) continue;
+    Component* c = list[i];
+    if (c->destroyMarked_ || !c->started_ || !c->enabled_) continue;
+    if (!c->object_->activeInHierarchy_) continue;
     f(*c);
   }
 }
@@ -344,28 +344,43 @@ void WorldImpl::deliverMessages() {
 }
 
 void WorldImpl::runPendingStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (!c || c->started_ || c->destroyMarked_ || !c->awoken_ || !c->enabled_) continue;
-    if (!c->object_->activeInHierarchy()) continue;
+  if (pendingStarts_.empty()) return;
+  // In creation order, as a scan of every component would find them.
+  std::sort(pendingStarts_.begin(), pendingStarts_.end(),
+            [](const Component* a, const Component* b) { return a->seq_ < b->seq_; });
+  size_t kept = 0;
+  // Index loop: a start may wake more components, which join the end of the list and start in
+  // this same pass.
+  for (size_t i = 0; i < pendingStarts_.size(); ++i) {
+    Component* c = pendingStarts_[i];
+    if (c->destroyMarked_) {
+      c->startPending_ = false;
+      continue;
+    }
+    if (!c->enabled_ || !c->object_->activeInHierarchy_) {
+      pendingStarts_[kept++] = c;  // waits until it is enabled and active
+      continue;
+    }
+    c->startPending_ = false;
     c->started_ = true;
     c->start();
   }
+  pendingStarts_.resize(kept);
 }
 
 void WorldImpl::runFixedStep() {
   clock_.beginFixedStep();
-  eachActiveComponent([](Component& c) { c.fixedUpdate(); });
+  eachActiveComponent(fixedUpdates_, [](Component& c) { c.fixedUpdate(); });
   for (WorldSystem* s : systems_) s->physicsStep(*this, Clock::kFixedStep);
   clock_.endFixedStep();
 }
 
 void WorldImpl::runUpdate() {
-  eachActiveComponent([](Component& c) { c.update(); });
+  eachActiveComponent(updates_, [](Component& c) { c.update(); });
 }
 
 void WorldImpl::runLateUpdate() {
-  eachActiveComponent([](Component& c) { c.lateUpdate(); });
+  eachActiveComponent(lateUpdates_, [](Component& c) { c.lateUpdate(); });
 }
 
 void WorldImpl::runFrame(float realDt) {
@@ -385,9 +400,8 @@ void WorldImpl::runFrame(float realDt) {
 }
 
 void WorldImpl::freeObject(Object* o) {
-  // Children first, so that each onDestroy still sees its parent.
-  auto children = o->transform_.children();
-  for (Transform* c : children) freeObject(&c->object());
+  // Children first, so that each onDestroy still sees its parent; each child unlinks itself.
+  while (!o->transform_.children_.empty()) freeObject(o->transform_.children_.front()->owner_);
   for (WorldSystem* s : systems_) s->objectDestroyed(*o);
   for (auto& c : o->components_) {
     if (c->awoken_) c->onDestroy();
@@ -395,22 +409,18 @@ void WorldImpl::freeObject(Object* o) {
   cancelInvokesOf(o);
   for (auto& c : o->components_) std::erase(destroyedComponents_, c.get());
   if (Transform* p = o->transform_.parent_) {
-    auto& sib = p->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), &o->transform_), sib.end());
+    std::erase(p->children_, &o->transform_);
   } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
-    prefabRoots_.erase(std::remove(prefabRoots_.begin(), prefabRoots_.end(), o),
-                       prefabRoots_.end());
+    std::erase(roots_, o);
+    std::erase(prefabRoots_, o);
   }
-  for (auto& c : o->components_) std::replace(components_.begin(), components_.end(), c.get(),
-                                              static_cast<Component*>(nullptr));
   auto it = storage_.find(o);
   if (it != storage_.end()) {
-    std::unique_ptr<Object> keep = std::move(it->second);
+    // Freed once the lists have let go of its components (forgetFreed).
+    freedObjects_.push_back(std::move(it->second));
     storage_.erase(it);
   }
 }
-
 void WorldImpl::cancelInvokesOf(Object* o) {
   std::erase_if(invokes_, [o](const Invoke& i) {
     for (auto& c : o->components_)
@@ -420,6 +430,7 @@ void WorldImpl::cancelInvokesOf(Object* o) {
 }
 
 void WorldImpl::flushDestroyed() {
+  if (destroyedObjects_.empty() && destroyedComponents_.empty()) return;
   while (!destroyedObjects_.empty() || !destroyedComponents_.empty()) {
     auto comps = std::move(destroyedComponents_);
     destroyedComponents_.clear();
@@ -429,11 +440,13 @@ void WorldImpl::flushDestroyed() {
       if (!owns(o)) continue;
       if (c->awoken_) c->onDestroy();
       std::erase_if(invokes_, [c](const Invoke& i) { return i.owner == c; });
-      std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
       auto& list = o->components_;
-      list.erase(std::remove_if(list.begin(), list.end(),
-                                [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
-                 list.end());
+      auto it = std::find_if(list.begin(), list.end(),
+                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      if (it != list.end()) {
+        freedComponents_.push_back(std::move(*it));
+        list.erase(it);
+      }
     }
     auto objs = std::move(destroyedObjects_);
     destroyedObjects_.clear();
@@ -442,7 +455,22 @@ void WorldImpl::flushDestroyed() {
       if (owns(o)) freeObject(o);
     }
   }
-  std::erase(components_, static_cast<Component*>(nullptr));
+  forgetFreed();
+}
+
+void WorldImpl::forgetFreed() {
+  // Every component marked for destruction has been freed by now (into the lists above), so
+  // the mark alone says which entries to drop; the memory goes after.
+  auto gone = [](const Component* c) { return c->destroyMarked_; };
+  std::erase_if(components_, gone);
+  std::erase_if(fixedUpdates_, gone);
+  std::erase_if(updates_, gone);
+  std::erase_if(lateUpdates_, gone);
+  std::erase_if(pendingStarts_, gone);
+  for (TypeList& l : typeLists_)
+    std::erase_if(l.items, [](const TypeEntry& e) { return e.component->destroyMarked_; });
+  freedComponents_.clear();
+  freedObjects_.clear();
 }
 
 // --- scenes ------------------------------------------------------------------------------------

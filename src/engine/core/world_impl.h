@@ -56,13 +56,13 @@ class WorldImpl final : public World {
   Object* instantiate(const Object& original, Object* parent = nullptr) override;
   void destroy(Object* o) override;
   void destroy(Component* c) override;
-  Object* find(std::string_view nameOrPath) const override;
-  Object* findIncludingInactive(std::string_view nameOrPath) const override;
-  Object* findWithTag(std::string_view tag) const override;
-  std::vector<Object*> findAllWithTag(std::string_view tag) const override;
+  Ref<Object> find(std::string_view nameOrPath) const override;
+  Ref<Object> findIncludingInactive(std::string_view nameOrPath) const override;
+  Ref<Object> findWithTag(std::string_view tag) const override;
+  std::vector<Ref<Object>> findAllWithTag(std::string_view tag) const override;
   std::vector<Object*> rootObjects() const override;
   std::vector<Object*> allObjects() const override;
-  Object* prefab(std::string_view name) override;
+  Ref<Object> prefab(std::string_view name) override;
   void loadScene(int buildIndex) override;
   void loadScene(std::string_view name) override;
   int sceneIndex(std::string_view name) const override;
@@ -113,28 +113,62 @@ class WorldImpl final : public World {
   void cancelInvoke(const Component* c, std::string_view name);  // empty name: all
   bool isInvoking(const Component* c, std::string_view name) const;
 
-  // Bookkeeping called from Object/Component.
+  // Bookkeeping called from Object/Component/Transform. Each brings the callbacks in line with
+  // the new state through syncComponent, the one lifecycle path.
   void componentAdded(Component* c);
-  void objectActiveChanged(Object& o, bool wasActiveInHierarchy);
+  void setObjectActive(Object& o, bool active);
+  void reparented(Object& o);
   void componentEnabledChanged(Component& c);
 
   // Attaches a root object to the scene (or to the hidden prefab store).
   std::vector<Object*>& roots() { return roots_; }
   Object* createDetached(std::string name);  // a root that is not in the scene (prefab store)
   // Wakes `o` and its subtree if active in the hierarchy (after loading or copying).
-  void wake(Object& o);
+  void wake(Object& o) { syncTree(o); }
 
-  // Every live component, in creation order (for systems that scan by type).
-  template <class T>
-  void forEach(const std::function<void(T&)>& fn) {
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
-      if (!c || !c->alive()) continue;
-      if (auto* t = dynamic_cast<T*>(c)) fn(*t);
+  // Every live component that is a T, in creation order (for systems that scan by type). The
+  // world keeps one list per type asked for, so a type the scene does not use costs nothing.
+  template <class T, class F>
+  void forEach(F&& fn) {
+    TypeList& list = typeList(typeSlot<T>(), &castTo<T>);
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const TypeEntry e = list.items[i];
+      if (!e.component->alive()) continue;
+      fn(*static_cast<T*>(e.cast));
     }
   }
 
  private:
+  struct TypeEntry {
+    Component* component;
+    void* cast;  // the component as the list's type
+  };
+  using CastFn = void* (*)(Component*);
+  struct TypeList {
+    CastFn cast = nullptr;  // nullptr: not built yet
+    std::vector<TypeEntry> items;
+  };
+  template <class T>
+  static void* castTo(Component* c) {
+    return dynamic_cast<T*>(c);
+  }
+  static size_t nextTypeSlot();
+  template <class T>
+  static size_t typeSlot() {
+    static const size_t slot = nextTypeSlot();
+    return slot;
+  }
+  TypeList& typeList(size_t slot, CastFn cast);
+
+  // The lifecycle path: awake once the object is active in the hierarchy, then onEnable or
+  // onDisable as the component's live state (awake, enabled, not destroyed, object active)
+  // changes. Idempotent: it only acts on a difference, so any change may call it.
+  void syncComponent(Component& c);
+  void syncTree(Object& o);
+  // Recomputes the cached activeInHierarchy of `o` and its subtree.
+  void refreshActive(Object& o);
+  void forgetFreed();
+
   friend class SceneLoader;
   friend class CallbackPause;
   int callbacksPaused_ = 0;
@@ -150,13 +184,13 @@ class WorldImpl final : public World {
     std::string object, method, value;
   };
 
-  void setActiveHierarchy(Object& o, bool active);
   void markDestroyed(Object& o);
+  void markDead(Object& o);
   void freeObject(Object* o);
   void cancelInvokesOf(Object* o);
   bool owns(const Object* o) const { return storage_.count(o) != 0; }
   template <class F>
-  void eachActiveComponent(F&& f);
+  void eachActiveComponent(std::vector<Component*>& list, F&& f);
   Object* findIn(const std::vector<Object*>& roots, std::string_view nameOrPath,
                  bool includeInactive) const;
 
@@ -166,10 +200,19 @@ class WorldImpl final : public World {
   std::vector<Object*> roots_;         // scene roots in order
   std::vector<Object*> prefabRoots_;   // templates, never active in the scene
   std::map<std::string, Object*, std::less<>> prefabs_;
-  std::vector<Component*> components_; // live components in creation order (nullptr = freed)
+  std::vector<Component*> components_; // live components in creation order
+  // Components that override a phase, in creation order.
+  std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
+  std::vector<Component*> pendingStarts_;  // awake, not started yet
+  std::vector<TypeList> typeLists_;        // by typeSlot
+  uint64_t componentSeq_ = 0;
   std::vector<Object*> destroyedObjects_;
   std::vector<Component*> destroyedComponents_;
+  // Freed this flush; kept until the lists above have dropped them.
+  std::vector<std::unique_ptr<Object>> freedObjects_;
+  std::vector<std::unique_ptr<Component>> freedComponents_;
   std::vector<Invoke> invokes_;
+  std::vector<Invoke> dueInvokes_;  // scratch of runInvokes, kept to reuse its storage
   uint64_t invokeSeq_ = 0;
   std::deque<Message> messages_;
   std::vector<SceneEntry> buildOrder_;

@@ -338,12 +338,12 @@ void ConeTwistJoint::describe(Fields& f) {
 namespace engine {
 
 void registerPhysicsComponents() {
-  registerComponentType<Rigidbody>();
-  registerComponentType<BoxCollider>();
-  registerComponentType<SphereCollider>();
-  registerComponentType<CapsuleCollider>();
-  registerComponentType<HingeJoint>();
-  registerComponentType<ConeTwistJoint>();
+  registerComponentType<Rigidbody>(ComponentOrigin::Engine);
+  registerComponentType<BoxCollider>(ComponentOrigin::Engine);
+  registerComponentType<SphereCollider>(ComponentOrigin::Engine);
+  registerComponentType<CapsuleCollider>(ComponentOrigin::Engine);
+  registerComponentType<HingeJoint>(ComponentOrigin::Engine);
+  registerComponentType<ConeTwistJoint>(ComponentOrigin::Engine);
   registerComponentType<RagdollDropLab>();
 }
 

@@ -133,13 +133,13 @@ std::unique_ptr<Asset> resolveFont(std::string_view name) {
 }  // namespace
 
 void registerRenderComponents() {
-  registerComponentType<Camera>();
-  registerComponentType<MeshRenderer>();
-  registerComponentType<SkinnedMeshRenderer>();
-  registerComponentType<Light>();
-  registerComponentType<SpriteRenderer>();
-  registerComponentType<ParticleEffect>();
-  registerComponentType<SceneRendering>();
+  registerComponentType<Camera>(ComponentOrigin::Engine);
+  registerComponentType<MeshRenderer>(ComponentOrigin::Engine);
+  registerComponentType<SkinnedMeshRenderer>(ComponentOrigin::Engine);
+  registerComponentType<Light>(ComponentOrigin::Engine);
+  registerComponentType<SpriteRenderer>(ComponentOrigin::Engine);
+  registerComponentType<ParticleEffect>(ComponentOrigin::Engine);
+  registerComponentType<SceneRendering>(ComponentOrigin::Engine);
   registerAssetResolver(AssetKind::Sprite, resolveSprite);
   registerAssetResolver(AssetKind::Material, resolveMaterial);
   registerAssetResolver(AssetKind::Mesh, resolveMesh);

@@ -65,13 +65,13 @@ void UiButton::onPointerClick(const PointerEvent&) {
 namespace engine {
 
 void registerUiComponents() {
-  registerComponentType<Canvas>();
-  registerComponentType<RectTransform>();
-  registerComponentType<Image>();
-  registerComponentType<Text>();
-  registerComponentType<TextMeshUI>();
-  registerComponentType<TextMesh>();
-  registerComponentType<UiButton>();
+  registerComponentType<Canvas>(ComponentOrigin::Engine);
+  registerComponentType<RectTransform>(ComponentOrigin::Engine);
+  registerComponentType<Image>(ComponentOrigin::Engine);
+  registerComponentType<Text>(ComponentOrigin::Engine);
+  registerComponentType<TextMeshUI>(ComponentOrigin::Engine);
+  registerComponentType<TextMesh>(ComponentOrigin::Engine);
+  registerComponentType<UiButton>(ComponentOrigin::Engine);
 }
 
 }  // namespace engine

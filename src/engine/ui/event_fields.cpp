@@ -36,4 +36,6 @@ void describeEvent(Fields& f, std::string_view name, Event& e) {
   f.endArray();
 }
 
+void Fields::field(std::string_view name, Event& e) { describeEvent(*this, name, e); }
+
 }  // namespace rf

@@ -74,7 +74,7 @@ RectPlacement place(const RectTransform& rt, const CanvasFrame& frame, bool with
   if (rt.object().getComponent<Canvas>()) return frame.root();
   for (const Object* a = rt.object().parent(); a; a = a->parent()) {
     if (a->getComponent<Canvas>()) break;
-    if (const auto* up = a->getComponent<RectTransform>())
+    if (const RectTransform* up = a->getComponent<RectTransform>())
       return placeIn(place(*up, frame, withRotation), rt, withRotation);
   }
   return placeIn(frame.root(), rt, withRotation);
@@ -104,7 +104,7 @@ void collectUi(Object& o, std::optional<RectPlacement> placement, int layer,
     layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
     layer = static_cast<int>(layers.size()) - 1;
     placement = layers.back().frame.root();
-  } else if (const auto* rt = o.getComponent<RectTransform>(); rt && placement) {
+  } else if (const RectTransform* rt = o.getComponent<RectTransform>(); rt && placement) {
     placement = placeIn(*placement, *rt, true);
   }
   if (layer >= 0 && placement && (!keep || keep(o)))

@@ -39,7 +39,7 @@ void deliver(Object& o, F call) {
 }
 
 std::optional<Vec2> screenCenter(const Object& o) {
-  const auto* rt = o.getComponent<RectTransform>();
+  const RectTransform* rt = o.getComponent<RectTransform>();
   if (!rt) return std::nullopt;
   const auto c = screenCorners(*rt);
   return (c[0] + c[2]) * 0.5f;

@@ -64,7 +64,7 @@ TEST_F(RenderTest, EveryComponentLoadsItsFieldsAndWritesThemBackUnchanged) {
   }
 
   // The assets behind the names.
-  auto* skinned = things->getComponent<SkinnedMeshRenderer>();
+  auto skinned = things->getComponent<SkinnedMeshRenderer>();
   EXPECT_EQ(&skinned->bones[1]->object(), world_.find("rig/knee"));
   const Material* skin = skinned->materials[1];
   EXPECT_EQ(skin->color, (Color{1, 0, 0, 1}));

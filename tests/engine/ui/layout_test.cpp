@@ -113,7 +113,7 @@ TEST_F(ScreenLayout, ScreenRectIsCanvasTimesScaleWithYDownAndRotationTurnsAboutT
       "children": [{"name": "e", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
         "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [100, 50],
         "sizeDelta": [100, 100]}]}]}]})");
-  auto* rt = object("Canvas/e").getComponent<RectTransform>();
+  auto rt = object("Canvas/e").getComponent<RectTransform>();
   EXPECT_EQ(rt->canvas(), object("Canvas").getComponent<Canvas>());
   const Rect r = rt->screenRect();
   EXPECT_FLOAT_EQ(r.min.x, 150);

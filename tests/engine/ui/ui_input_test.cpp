@@ -232,8 +232,8 @@ constexpr const char* kButton = R"({"objects": [
 
 TEST_F(UiInputTest, UiButtonRunsItsActionsThenListenersOnlyWhileInteractable) {
   loadSceneText("b", kButton);
-  auto* button = object("Canvas/ok").getComponent<UiButton>();
-  button->onClick.addListener([] { note("listener"); });
+  auto button = object("Canvas/ok").getComponent<UiButton>();
+  button->onClick.addListener(*button, [] { note("listener"); });
   EXPECT_TRUE(ui_.click(object("Canvas/ok")));
   EXPECT_EQ(take(), (Log{"add2", "add3", "add1", "listener"}));
   EXPECT_EQ(object("counter").getComponent<Receiver>()->total, 5);
