@@ -10,7 +10,7 @@
 #include "engine/app/desktop/desktop_frontend.h"
 #include "engine/core/assets.h"
 #include "platform/rendering.h"
-#include "services/register_game.h"
+#include "game_components.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "alloc_counter.h"
 #include "bench_support.h"
 #include "engine/app/app.h"
-#include "services/register_game.h"
+#include "game_components.h"
 #include "state/global_manager.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/app/app.h"
 #include "engine/core/assets.h"
 #include "engine/store/sqlite_store.h"
-#include "services/register_game.h"
+#include "game_components.h"
 #include "state/global_manager.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "engine/app/runner.h"
-#include "services/register_game.h"
+#include "game_components.h"
 
 #ifndef RAGFLIP_DEFAULT_ASSETS
 #define RAGFLIP_DEFAULT_ASSETS "assets"

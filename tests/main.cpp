@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/register_game.h"
+#include "game_components.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -6,14 +6,14 @@ namespace rf {
 
 audioEffects::audioEffects() {
   // Scene bindings carry one argument: a bound playClip plays at the caller's volume 1.
-  registerMethod("playClip", std::function<void(int)>([this](int clip) { playClip(clip, 1); }));
-  registerMethod("play", [this] { play(); });
-  registerMethod("stop", [this] { stop(); });
-  registerMethod("pause", [this] { pause(); });
-  registerMethod("setMute", std::function<void(bool)>([this](bool m) { setMute(m); }));
+  registerMethod("playClip", [this](int clip) { playClip(clip, 1); });
+  registerMethod("play", &audioEffects::play);
+  registerMethod("stop", &audioEffects::stop);
+  registerMethod("pause", &audioEffects::pause);
+  registerMethod("setMute", &audioEffects::setMute);
 }
 
-void audioEffects::describe(Fields& f) { f.field("thisAudioSource", thisAudioSource); }
+void audioEffects::describe(Fields& f) { RF_FIELDS(f, thisAudioSource); }
 
 void audioEffects::awake() { thisAudioSource = object().getComponent<AudioSource>(); }
 

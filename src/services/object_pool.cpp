@@ -4,10 +4,7 @@
 
 namespace rf {
 
-void ObjectPool::describe(Fields& f) {
-  f.field("template", template_);
-  f.field("poolSize", poolSize);
-}
+void ObjectPool::describe(Fields& f) { RF_FIELDS(f, template_, poolSize); }
 
 void ObjectPool::start() {
   if (!template_) {
@@ -27,7 +24,7 @@ void ObjectPool::CreateObject() {
   }
 }
 
-Object* ObjectPool::GetObjectFromPool(bool isActivated) {
+Ref<Object> ObjectPool::GetObjectFromPool(bool isActivated) {
   // Copies destroyed by someone else read empty here and are dropped.
   while (!objectQueue.empty() && !objectQueue.front()) objectQueue.pop_front();
   if (objectQueue.empty()) {
@@ -40,7 +37,7 @@ Object* ObjectPool::GetObjectFromPool(bool isActivated) {
   return o;
 }
 
-Object* ObjectPool::GetObjectFromPool() { return GetObjectFromPool(true); }
+Ref<Object> ObjectPool::GetObjectFromPool() { return GetObjectFromPool(true); }
 
 void ObjectPool::ReturnObjectToPool(Object* obj) {
   if (!obj) return;

@@ -21,10 +21,10 @@ class ObjectPool : public Component {
 
   // Adds `poolSize` inactive copies to the queue.
   void CreateObject();
-  // The oldest idle copy, activated (or set to `isActivated`); nullptr only when there is no
+  // The oldest idle copy, activated (or set to `isActivated`); empty only when there is no
   // template to copy.
-  Object* GetObjectFromPool();
-  Object* GetObjectFromPool(bool isActivated);
+  Ref<Object> GetObjectFromPool();
+  Ref<Object> GetObjectFromPool(bool isActivated);
   // Deactivates `obj` and queues it again; it keeps its current parent.
   void ReturnObjectToPool(Object* obj);
 };

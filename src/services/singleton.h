@@ -34,8 +34,8 @@ class Singleton {
 template <class T>
 class SceneSingleton : public Component {
  public:
-  // The registered component, or nullptr.
-  static T* Instance() { return instance.get(); }
+  // The registered component; empty when there is none.
+  static Ref<T> Instance() { return instance; }
 
   void awake() override {
     if (instance && instance.get() != this) {

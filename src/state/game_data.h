@@ -26,14 +26,7 @@ struct levelInfo {
   bool unlocked = false;
   int unlockPrice = 0;  // coins the player must own; unlocking takes none
 
-  void describe(Fields& f) {
-    f.field("name", name);
-    f.field("image", image);
-    f.field("nightImage", nightImage);
-    f.field("score", score);
-    f.field("unlocked", unlocked);
-    f.field("unlockPrice", unlockPrice);
-  }
+  void describe(Fields& f) { RF_FIELDS(f, name, image, nightImage, score, unlocked, unlockPrice); }
 };
 
 // One trick; index = trick number, 5 is the twist.
@@ -43,12 +36,7 @@ struct flipInfo {
   float speed = 0;  // the trick's turning speed, copied into the hero at level start
   const Sprite* icon = nullptr;
 
-  void describe(Fields& f) {
-    f.field("unlocked", unlocked);
-    f.field("price", price);
-    f.field("speed", speed);
-    f.field("icon", icon);
-  }
+  void describe(Fields& f) { RF_FIELDS(f, unlocked, price, speed, icon); }
 };
 
 // One outfit of the wardrobe.
@@ -59,13 +47,7 @@ struct cloth {
   const Material* mat = nullptr;  // the hero's third material
   int price = 0;
 
-  void describe(Fields& f) {
-    f.field("purchased", purchased);
-    f.field("image", image);
-    f.field("mesh", mesh);
-    f.field("mat", mat);
-    f.field("price", price);
-  }
+  void describe(Fields& f) { RF_FIELDS(f, purchased, image, mesh, mat, price); }
 };
 
 // The hero's appearance: indices into the three tables below it.
@@ -78,12 +60,7 @@ struct skinInfo {
   SharedArray<cloth> clothes;
 
   void describe(Fields& f) {
-    f.field("currentSkin", currentSkin);
-    f.field("currentHair", currentHair);
-    f.field("currentCloth", currentCloth);
-    f.field("skinMaterials", skinMaterials);
-    f.field("hairMaterials", hairMaterials);
-    f.field("clothes", clothes);
+    RF_FIELDS(f, currentSkin, currentHair, currentCloth, skinMaterials, hairMaterials, clothes);
   }
 };
 
@@ -104,20 +81,8 @@ struct statsData {
   int falls = 0;
 
   void describe(Fields& f) {
-    f.field("jumpPower", jumpPower);
-    f.field("flipSpeed", flipSpeed);
-    f.field("jumpPowerMax", jumpPowerMax);
-    f.field("flipSpeedMax", flipSpeedMax);
-    f.field("coinCount", coinCount);
-    f.field("flips", flips);
-    f.field("skinInf", skinInf);
-    f.field("totalScore", totalScore);
-    f.field("jumps", jumps);
-    f.field("doubleFlips", doubleFlips);
-    f.field("tripleFlips", tripleFlips);
-    f.field("mathes", mathes);
-    f.field("totalCoinsReceived", totalCoinsReceived);
-    f.field("falls", falls);
+    RF_FIELDS(f, jumpPower, flipSpeed, jumpPowerMax, flipSpeedMax, coinCount, flips, skinInf,
+              totalScore, jumps, doubleFlips, tripleFlips, mathes, totalCoinsReceived, falls);
   }
 };
 
@@ -132,14 +97,8 @@ struct settingsInfo {
   bool captureFlip = false;  // record each jump for the replay
 
   void describe(Fields& f) {
-    f.field("jumpHelpCompleted", jumpHelpCompleted);
-    f.field("muteMusic", muteMusic);
-    f.field("muteAudioEffects", muteAudioEffects);
-    f.field("glQuality", glQuality);
-    f.field("screenAspectRatio", screenAspectRatio);
-    f.field("defaultScreenWidth", defaultScreenWidth);
-    f.field("defaultScreenHeight", defaultScreenHeight);
-    f.field("captureFlip", captureFlip);
+    RF_FIELDS(f, jumpHelpCompleted, muteMusic, muteAudioEffects, glQuality, screenAspectRatio,
+              defaultScreenWidth, defaultScreenHeight, captureFlip);
   }
 };
 
@@ -149,21 +108,14 @@ struct gameData {
   SharedArray<levelInfo> levels;
   settingsInfo gameSettings;
 
-  void describe(Fields& f) {
-    f.field("stats", stats);
-    f.field("levels", levels);
-    f.field("gameSettings", gameSettings);
-  }
+  void describe(Fields& f) { RF_FIELDS(f, stats, levels, gameSettings); }
 };
 
 struct endPositionsInfo {
   Vec3 leftPosition{0};
   Vec3 rightPosition{0};
 
-  void describe(Fields& f) {
-    f.field("leftPosition", leftPosition);
-    f.field("rightPosition", rightPosition);
-  }
+  void describe(Fields& f) { RF_FIELDS(f, leftPosition, rightPosition); }
 };
 
 // One jump position of a level scene.
@@ -176,12 +128,7 @@ struct levelPositions {
   float zOffset = 0;  // depth offset of the follow camera here
 
   void describe(Fields& f) {
-    f.field("point", point);
-    f.field("direction", direction);
-    f.field("isHorizontalBar", isHorizontalBar);
-    f.field("dontRotate", dontRotate);
-    f.field("endPositions", endPositions);
-    f.field("zOffset", zOffset);
+    RF_FIELDS(f, point, direction, isHorizontalBar, dontRotate, endPositions, zOffset);
   }
 };
 

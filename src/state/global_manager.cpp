@@ -44,12 +44,8 @@ void keepInside(int& index, size_t tableSize) {
 }  // namespace
 
 void globalManager::describe(Fields& f) {
-  f.field("defaultFlipInfo", defaultFlipInfo);
-  f.field("levels", levels);
-  f.field("defaultAudioEffectClips", defaultAudioEffectClips);
-  f.field("defaultSkinMaterials", defaultSkinMaterials);
-  f.field("defaultHairMaterials", defaultHairMaterials);
-  f.field("defaultClothes", defaultClothes);
+  RF_FIELDS(f, defaultFlipInfo, levels, defaultAudioEffectClips, defaultSkinMaterials,
+            defaultHairMaterials, defaultClothes);
 }
 
 void globalManager::awake() {
@@ -168,16 +164,8 @@ void globalManager::firstTimeInTheGame() {
 }
 
 void globalManager::describeState(Fields& f) {
-  f.field("tzGameData", tzGameData);
-  f.field("currentLevel", currentLevel);
-  f.field("dayTimeNumber", dayTimeNumber);
-  f.field("gameMode", gameMode);
-  f.field("levelPositionsInfo", levelPositionsInfo);
-  f.field("isGlobalInit", isGlobalInit);
-  f.field("priceFactor", priceFactor);
-  f.field("jumpUpgradePrice", jumpUpgradePrice);
-  f.field("flipSpeedUpdgradePrice", flipSpeedUpdgradePrice);
-  f.field("audioEffectClips", audioEffectClips);
+  RF_FIELDS(f, tzGameData, currentLevel, dayTimeNumber, gameMode, levelPositionsInfo, isGlobalInit,
+            priceFactor, jumpUpgradePrice, flipSpeedUpdgradePrice, audioEffectClips);
 }
 
 void globalManager::resetForTests() {

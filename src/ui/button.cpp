@@ -3,21 +3,14 @@
 namespace rf {
 
 button::button() {
-  registerMethod("setActive", std::function<void(bool)>([this](bool s) { setActive(s); }));
-  registerMethod("swapSprite", std::function<void(int)>([this](int n) { swapSprite(n); }));
+  registerMethod("setActive", &button::setActive);
+  // swapSprite is overloaded: the lambda picks the numbered one.
+  registerMethod("swapSprite", [this](int n) { swapSprite(n); });
 }
 
 void button::describe(Fields& f) {
-  f.field("interactable", interactable);
-  f.field("targetGraphics", targetGraphics);
-  f.field("pressColor", pressColor);
-  f.field("swapSpriteGraphics", swapSpriteGraphics);
-  f.field("swapSprites", swapSprites);
-  describeEvent(f, "touchDown", touchDown);
-  describeEvent(f, "touchUp", touchUp);
-  f.field("startColor", startColor);
-  f.field("currentImage", currentImage);
-  f.field("activeState", activeState);
+  RF_FIELDS(f, interactable, targetGraphics, pressColor, swapSpriteGraphics, swapSprites, touchDown,
+            touchUp, startColor, currentImage, activeState);
 }
 
 void button::onEnable() {

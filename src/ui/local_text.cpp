@@ -11,11 +11,7 @@ constexpr int kSceneId = 0;
 }  // namespace
 
 void LocalText::describe(Fields& f) {
-  f.field("localText", localText);
-  f.field("localTextMeshUI", localTextMeshUI);
-  f.field("localTextMesh", localTextMesh);
-  f.field("textName", textName);
-  f.field("isChinesization", isChinesization);
+  RF_FIELDS(f, localText, localTextMeshUI, localTextMesh, textName, isChinesization);
 }
 
 void LocalText::awake() {

@@ -168,18 +168,19 @@ bool LocalGamesService::saveIfNeeded() {
   return !unsaved_;
 }
 
-void LocalGamesService::finish(std::function<void(bool)> done, bool success) {
+void LocalGamesService::finish(OwnedCallback<bool> done, bool success) {
   if (!done) return;
+  // The owner is asked again when the answer is due: it may be gone by then.
   pending_.push_back([done = std::move(done), success] { done(success); });
 }
 
-void LocalGamesService::signIn(std::function<void(bool)> done) {
+void LocalGamesService::signIn(OwnedCallback<bool> done) {
   signedIn_ = true;
   finish(std::move(done), true);
 }
 
 void LocalGamesService::reportScore(long long score, std::string_view leaderboardId,
-                                    std::function<void(bool)> done) {
+                                    OwnedCallback<bool> done) {
   if (!signedIn_ || leaderboardId.empty()) {
     finish(std::move(done), false);
     return;
@@ -193,7 +194,7 @@ void LocalGamesService::reportScore(long long score, std::string_view leaderboar
 }
 
 void LocalGamesService::reportAchievement(std::string_view achievementId, double percent,
-                                          std::function<void(bool)> done) {
+                                          OwnedCallback<bool> done) {
   if (!signedIn_ || achievementId.empty() || !std::isfinite(percent)) {
     finish(std::move(done), false);
     return;

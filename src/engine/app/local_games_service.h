@@ -10,7 +10,8 @@
 // empty; if it cannot be moved, it is left alone and nothing is written this run.
 //
 // Completion callbacks run from poll(), which the frame loop calls once per frame on the main
-// thread, never inside the call that started them. Reports made before signing in fail.
+// thread, never inside the call that started them, and only while their owner lives. Reports
+// made before signing in fail.
 
 #include <filesystem>
 #include <functional>
@@ -27,13 +28,13 @@ class LocalGamesService final : public GamesService {
   explicit LocalGamesService(std::filesystem::path dataDir);
 
   bool isSignedIn() const override { return signedIn_; }
-  void signIn(std::function<void(bool success)> done) override;
+  void signIn(OwnedCallback<bool> done) override;
   // Keeps the best score per board; success once the file holds it.
   void reportScore(long long score, std::string_view leaderboardId,
-                   std::function<void(bool success)> done) override;
+                   OwnedCallback<bool> done) override;
   // Keeps the highest progress per achievement, clamped to 0..100 percent.
   void reportAchievement(std::string_view achievementId, double percent,
-                         std::function<void(bool success)> done) override;
+                         OwnedCallback<bool> done) override;
 
   // Runs the callbacks of calls made before this poll.
   void poll();
@@ -47,7 +48,7 @@ class LocalGamesService final : public GamesService {
   void load();
   bool save();
   bool saveIfNeeded();
-  void finish(std::function<void(bool)> done, bool success);
+  void finish(OwnedCallback<bool> done, bool success);
 
   std::filesystem::path dataDir_;
   std::filesystem::path file_;

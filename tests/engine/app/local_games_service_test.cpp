@@ -11,14 +11,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A component standing for the one that asked; the answers belong to it.
+class Asker : public Component {
+  RF_COMPONENT(Asker)
+};
+
 struct Outcome {
   int calls = 0;
   bool success = false;
-  std::function<void(bool)> callback() {
-    return [this](bool ok) {
-      ++calls;
-      success = ok;
-    };
+  Asker owner;
+  OwnedCallback<bool> callback() {
+    return {owner, [this](bool ok) {
+              ++calls;
+              success = ok;
+            }};
   }
 };
 
@@ -89,6 +95,20 @@ TEST(LocalGamesService, ADamagedFileIsMovedAsideNotLost) {
   games.poll();
   EXPECT_TRUE(r.success);
   EXPECT_EQ(LocalGamesService(dir.path()).bestScore("board"), 10);
+}
+
+
+TEST(LocalGamesService, AnAnswerWhoseAskerIsGoneIsDropped) {
+  test::TempDir dir;
+  LocalGamesService games(dir.path());
+  int calls = 0;
+  auto asker = std::make_unique<Asker>();
+  // The callback reaches into its owner, as a component's lambda would.
+  games.signIn({*asker, [&calls, who = asker.get()](bool) { calls += who->enabled() ? 1 : 0; }});
+  asker.reset();
+  games.poll();
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(games.isSignedIn()) << "the sign-in itself still happened";
 }
 
 }  // namespace

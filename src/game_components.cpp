@@ -1,4 +1,4 @@
-#include "services/register_game.h"
+#include "game_components.h"
 
 #include "scenery/audio_effects.h"
 #include "scenery/load_icon.h"
@@ -10,12 +10,16 @@
 namespace rf {
 
 void registerGameComponents() {
+  // state/
   registerComponentType<globalManager>();
+  // scenery/
   registerComponentType<audioEffects>();
   registerComponentType<loadIcon>();
+  // ui/
   registerComponentType<button>();
   registerComponentType<LocalText>();
   registerComponentType<LocalText2>();
+  // services/
   registerComponentType<ObjectPool>();
 
   registerStateSection("globalManager", &globalManager::describeState);
