@@ -229,5 +229,62 @@ TEST_F(HeadlessRun, PlayRunsInRealTimeUntilTerminatedAndFoldsTheJournal) {
   EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "checkpointed at exit";
 }
 
+// The same seed, stored progress and script give the same dumps, byte for byte, in a fresh
+// process each time: the lab scenes put physics (a falling, landing ragdoll) and animation
+// (states and blends) through the frames the dumps look at; the menu reads the stored progress.
+class DeterministicRun : public HeadlessRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DeterministicRun, TwoRunsPrintTheSameDumps) {
+  // Stored progress: a first run's keys, then some of a player's.
+  ASSERT_EQ(ragflip({"--frames", "1"}).exitCode, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data() / "settings.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "insert or replace into settings(key, value) values ('coinCount', 340), "
+                         "('jumpPower', 3), ('flipSpeed', 2), ('levelUnlocked1', 1), "
+                         "('currentCloth', 1), ('stats_jumps', 17)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const fs::path stored = io_.path() / "stored";
+  fs::copy(data(), stored, fs::copy_options::recursive);
+
+  const fs::path steps =
+      script("frames 1\ndump\nframes 20\ndump\nseconds 0.75\ndump\nseconds 2\ndump\n");
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    fs::remove_all(data());
+    fs::copy(stored, data(), fs::copy_options::recursive);
+    RunResult r = ragflip({"--scene", GetParam(), "--script", steps.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 4) << r.out;
+    if (run == 0) {
+      first = r.out;
+      std::istringstream lines(r.out);
+      std::string a, b;
+      std::getline(lines, a);
+      while (std::getline(lines, b) && lines.peek() != EOF) {
+      }
+      const auto da = nlohmann::ordered_json::parse(a), db = nlohmann::ordered_json::parse(b);
+      if (std::string_view(GetParam()) == "menu") {
+        // Only the menu's globalManager reads the store; the labs run beside it.
+        EXPECT_EQ(da["state"]["globalManager"]["tzGameData"]["stats"]["coinCount"], 340)
+            << "the stored progress was read";
+      } else {
+        // Not four copies of a still scene: the first and the last dump differ.
+        EXPECT_NE(da["objects"], db["objects"]);
+      }
+    } else {
+      EXPECT_EQ(r.out, first);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LabScenes, DeterministicRun,
+                         ::testing::Values("lab_ragdoll_drop", "lab_animation", "menu"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param);
+                         });
+
 }  // namespace
 }  // namespace rf
