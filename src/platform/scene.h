@@ -519,12 +519,26 @@ class Transform {
 //   fixedUpdate  every fixed step (0.02 s of game time), before the physics step.
 //   update       every frame, after the fixed steps.
 //   lateUpdate   every frame, after the deferred calls and the animation.
-//   onDisable    when the component or its object stops being active, and before onDestroy.
-//   onDestroy    when the object or component is destroyed (at the end of the frame).
+//   onDisable    when the component or its object stops being active (deactivated, moved under
+//                an inactive parent, disabled or destroyed), and before onDestroy.
+//   onDestroy    when the object or component is destroyed (at the end of the frame), for a
+//                component that woke.
 //   onCollisionEnter / onTriggerEnter
 //                after the physics step in which a contact began, once per contact.
 // Any callback may create, activate, deactivate or destroy objects; destruction takes effect at
 // the end of the frame, but Refs to the destroyed thing read empty at once.
+//
+// A component type, in full:
+//   class coinSpin : public Component {
+//     RF_COMPONENT(coinSpin)
+//    public:
+//     float speed = 90;  // degrees per second
+//     coinSpin() { registerMethod("setSpeed", &coinSpin::setSpeed); }
+//     void describe(Fields& f) override { RF_FIELDS(f, speed); }
+//     void update() override { transform().rotate({0, 1, 0}, speed * time().deltaTime()); }
+//     void setSpeed(float s) { speed = s; }
+//   };
+// and one line in the game's list of types: registerComponentType<coinSpin>().
 
 // Makes a component type known by its scene-file name, and tells the world which of the frame's
 // phases (fixedUpdate, update, lateUpdate) the type overrides: only those call it each frame.

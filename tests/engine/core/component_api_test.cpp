@@ -1,0 +1,123 @@
+// What writing a component takes: methods registered by their own signature, fields named once,
+// the registration that says whose a type is, and the world's per-type walk.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/json_fields.h"
+#include "engine/ui/ui_system.h"
+#include "support/engine_fixture.h"
+
+namespace rf {
+namespace {
+
+class Gadget : public Component {
+  RF_COMPONENT(Gadget)
+ public:
+  Gadget() {
+    registerMethod("setSpeed", &Gadget::setSpeed);
+    registerMethod("setOn", &Gadget::setOn);
+    registerMethod("rename", &Gadget::rename);
+    registerMethod("reset", &Gadget::reset);
+    registerMethod("addCoins", [this](int n) { coins += n; });
+  }
+  void describe(Fields& f) override { RF_FIELDS(f, speed, on, label, coins, template_, pressed); }
+
+  void setSpeed(float s) { speed = s; }
+  void setOn(bool b) { on = b; }
+  void rename(const std::string& s) { label = s; }
+  void reset() { coins = 0; }
+
+  float speed = 0;
+  bool on = false;
+  std::string label;
+  int coins = 0;
+  Ref<Object> template_;
+  Event pressed;
+};
+
+class SpecialGadget : public Gadget {
+  RF_COMPONENT(SpecialGadget)
+};
+
+class ComponentApiTest : public test::WorldFixture {
+ protected:
+  ComponentApiTest() {
+    registerComponentType<Gadget>();
+    registerComponentType<SpecialGadget>();
+  }
+};
+
+TEST_F(ComponentApiTest, RegisteredMethodsTakeTheirOwnArgumentTypeFromLooseArguments) {
+  Gadget& g = *world_.createObject("g")->addComponent<Gadget>();
+  struct Call {
+    const char* method;
+    MethodArg arg;
+  } calls[] = {{"setSpeed", 2},   {"setSpeed", 2.5f}, {"setOn", 1},
+               {"rename", 42},    {"addCoins", 3},    {"addCoins", std::string("4")},
+               {"addCoins", true}};
+  for (const Call& c : calls) {
+    const Method* m = g.findMethod(c.method);
+    ASSERT_NE(m, nullptr) << c.method;
+    m->call(c.arg);
+  }
+  EXPECT_FLOAT_EQ(g.speed, 2.5f);
+  EXPECT_TRUE(g.on);
+  EXPECT_EQ(g.label, "42");
+  EXPECT_EQ(g.coins, 8);
+  g.findMethod("reset")->call({});
+  EXPECT_EQ(g.coins, 0);
+  EXPECT_EQ(g.findMethod("fly"), nullptr);
+}
+
+TEST_F(ComponentApiTest, FieldsAreNamedByTheirMembersWithoutATrailingUnderscore) {
+  loadSceneText("s", R"({"objects": [{"name": "t"}, {"name": "g", "components": [{"type": "Gadget",
+      "speed": 1.5, "on": true, "label": "x", "coins": 7, "template": "@t",
+      "pressed": [{"target": "@g", "method": "addCoins", "arg": 5}]}]}]})");
+  Ref<Gadget> g = world_.find("g")->getComponent<Gadget>();
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->template_, world_.find("t"));
+  g->pressed.invoke();
+  EXPECT_EQ(g->coins, 12);
+
+  engine::PathRefCodec refs;
+  engine::JsonFieldsWriter writer(refs);
+  const auto json = writer.write(*g);
+  std::vector<std::string> keys;
+  for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"speed", "on", "label", "coins", "template", "pressed"}));
+}
+
+TEST_F(ComponentApiTest, TheRegistrationSaysWhichTypesAreTheEngines) {
+  engine::registerUiComponents();
+  Object* o = world_.createObject("o");
+  EXPECT_TRUE(o->addComponent<Gadget>()->isGameComponent());
+  EXPECT_FALSE(o->addComponent<Text>()->isGameComponent());
+  EXPECT_TRUE(isGameComponentType("Gadget"));
+  EXPECT_FALSE(isGameComponentType("RectTransform"));
+}
+
+TEST_F(ComponentApiTest, ForEachVisitsEveryLiveComponentOfTheTypeInCreationOrder) {
+  Object* a = world_.createObject("a");
+  Object* b = world_.createObject("b");
+  auto names = [&] {
+    std::vector<std::string> out;
+    world_.forEach<Gadget>([&](Gadget& g) { out.push_back(g.name() + ":" + g.typeName()); });
+    return out;
+  };
+  a->addComponent<Gadget>();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a:Gadget"}));
+  // Added after the list was first asked for: it joins it; a subclass counts as its base.
+  b->addComponent<SpecialGadget>();
+  Gadget* late = a->addComponent<Gadget>();
+  EXPECT_EQ(names(), (std::vector<std::string>{"a:Gadget", "b:SpecialGadget", "a:Gadget"}));
+  world_.destroy(late);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a:Gadget", "b:SpecialGadget"}));
+  frames(1);
+  world_.destroy(b);
+  frames(1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a:Gadget"}));
+}
+
+}  // namespace
+}  // namespace rf
