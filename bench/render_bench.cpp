@@ -9,8 +9,8 @@
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
 #include "engine/core/assets.h"
-#include "platform/rendering.h"
 #include "game_components.h"
+#include "platform/rendering.h"
 
 namespace {
 

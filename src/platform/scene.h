@@ -187,10 +187,14 @@ constexpr std::string_view fieldName(std::string_view member) {
 // --- RF_FIELDS machinery: applies RF_DETAIL_FIELD(f, member) to each member (up to 256).
 #define RF_DETAIL_FIELD(f, member) (f).field(::rf::fieldName(#member), member);
 #define RF_DETAIL_PARENS ()
-#define RF_DETAIL_EXPAND(...) RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(__VA_ARGS__))))
-#define RF_DETAIL_EXPAND4(...) RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(__VA_ARGS__))))
-#define RF_DETAIL_EXPAND3(...) RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(__VA_ARGS__))))
-#define RF_DETAIL_EXPAND2(...) RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND(...) \
+  RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(RF_DETAIL_EXPAND4(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND4(...) \
+  RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(RF_DETAIL_EXPAND3(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND3(...) \
+  RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(RF_DETAIL_EXPAND2(__VA_ARGS__))))
+#define RF_DETAIL_EXPAND2(...) \
+  RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(RF_DETAIL_EXPAND1(__VA_ARGS__))))
 #define RF_DETAIL_EXPAND1(...) __VA_ARGS__
 #define RF_DETAIL_FOR_EACH(macro, ctx, ...) \
   __VA_OPT__(RF_DETAIL_EXPAND(RF_DETAIL_FOR_EACH_STEP(macro, ctx, __VA_ARGS__)))
@@ -542,21 +546,21 @@ class Transform {
 
 // Makes a component type known by its scene-file name, and tells the world which of the frame's
 // phases (fixedUpdate, update, lateUpdate) the type overrides: only those call it each frame.
-#define RF_COMPONENT(TypeName)                                                              \
- public:                                                                                    \
-  static constexpr const char* kTypeName = #TypeName;                                       \
-  const char* typeName() const override { return kTypeName; }                              \
-  unsigned usedPhases() const override {                                                    \
-    /* A subclass that did not name itself may override any phase. */                       \
-    if (typeid(*this) != typeid(TypeName)) return ::rf::Component::usedPhases();             \
-    return ::rf::detail::phaseIfOverridden<decltype(&TypeName::fixedUpdate)>(                \
-               ::rf::Component::kFixedUpdatePhase) |                                        \
-           ::rf::detail::phaseIfOverridden<decltype(&TypeName::update)>(                     \
-               ::rf::Component::kUpdatePhase) |                                             \
-           ::rf::detail::phaseIfOverridden<decltype(&TypeName::lateUpdate)>(                 \
-               ::rf::Component::kLateUpdatePhase);                                          \
-  }                                                                                         \
-                                                                                            \
+#define RF_COMPONENT(TypeName)                                                   \
+ public:                                                                         \
+  static constexpr const char* kTypeName = #TypeName;                            \
+  const char* typeName() const override { return kTypeName; }                    \
+  unsigned usedPhases() const override {                                         \
+    /* A subclass that did not name itself may override any phase. */            \
+    if (typeid(*this) != typeid(TypeName)) return ::rf::Component::usedPhases(); \
+    return ::rf::detail::phaseIfOverridden<decltype(&TypeName::fixedUpdate)>(    \
+               ::rf::Component::kFixedUpdatePhase) |                             \
+           ::rf::detail::phaseIfOverridden<decltype(&TypeName::update)>(         \
+               ::rf::Component::kUpdatePhase) |                                  \
+           ::rf::detail::phaseIfOverridden<decltype(&TypeName::lateUpdate)>(     \
+               ::rf::Component::kLateUpdatePhase);                               \
+  }                                                                              \
+                                                                                 \
  private:
 
 class Component : public Lifetime {
@@ -620,9 +624,8 @@ class Component : public Lifetime {
     if constexpr (std::is_void_v<A>)
       addMethod(std::move(name), [fn = std::move(fn)](const MethodArg&) mutable { fn(); });
     else
-      addMethod(std::move(name), [fn = std::move(fn)](const MethodArg& a) mutable {
-        fn(methodArgAs<A>(a));
-      });
+      addMethod(std::move(name),
+                [fn = std::move(fn)](const MethodArg& a) mutable { fn(methodArgAs<A>(a)); });
   }
   template <class C, class R>
     requires std::derived_from<C, Component>
@@ -646,9 +649,8 @@ class Component : public Lifetime {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyMarked_ = false;
-  bool startPending_ = false;   // in the world's list of components waiting for start
-  unsigned phases_ = 0;         // usedPhases(), read once when the component joins the world
-  uint64_t seq_ = 0;            // creation order in the world
+  unsigned phases_ = 0;  // usedPhases(), read once when the component joins the world
+  uint64_t seq_ = 0;     // creation order in the world
   std::vector<std::pair<std::string, Method>> methods_;
 
   void addMethod(std::string name, std::function<void(const MethodArg&)> call);

@@ -16,8 +16,7 @@ std::map<std::string, ComponentType, std::less<>>& registry() {
 }
 }  // namespace
 
-void registerComponentType(const char* typeName, ComponentFactory factory,
-                           ComponentOrigin origin) {
+void registerComponentType(const char* typeName, ComponentFactory factory, ComponentOrigin origin) {
   registry()[typeName] = {std::move(factory), origin};
 }
 

@@ -176,7 +176,9 @@ Object::Object(World& world, std::string name)
 
 Object::~Object() = default;
 
-void Object::setActive(bool a) { static_cast<engine::WorldImpl*>(world_)->setObjectActive(*this, a); }
+void Object::setActive(bool a) {
+  static_cast<engine::WorldImpl*>(world_)->setObjectActive(*this, a);
+}
 
 Object* Object::parent() const {
   return transform_.parent() ? &transform_.parent()->object() : nullptr;

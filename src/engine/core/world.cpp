@@ -75,7 +75,6 @@ void WorldImpl::syncComponent(Component& c) {
   const Object& o = *c.object_;
   if (!c.awoken_ && !c.destroyMarked_ && o.activeInHierarchy_) {
     c.awoken_ = true;
-    c.startPending_ = true;
     pendingStarts_.push_back(&c);
     c.awake();
   }
@@ -353,15 +352,11 @@ void WorldImpl::runPendingStarts() {
   // this same pass.
   for (size_t i = 0; i < pendingStarts_.size(); ++i) {
     Component* c = pendingStarts_[i];
-    if (c->destroyMarked_) {
-      c->startPending_ = false;
-      continue;
-    }
+    if (c->destroyMarked_) continue;
     if (!c->enabled_ || !c->object_->activeInHierarchy_) {
       pendingStarts_[kept++] = c;  // waits until it is enabled and active
       continue;
     }
-    c->startPending_ = false;
     c->started_ = true;
     c->start();
   }

@@ -200,7 +200,7 @@ class WorldImpl final : public World {
   std::vector<Object*> roots_;         // scene roots in order
   std::vector<Object*> prefabRoots_;   // templates, never active in the scene
   std::map<std::string, Object*, std::less<>> prefabs_;
-  std::vector<Component*> components_; // live components in creation order
+  std::vector<Component*> components_;  // live components in creation order
   // Components that override a phase, in creation order.
   std::vector<Component*> fixedUpdates_, updates_, lateUpdates_;
   std::vector<Component*> pendingStarts_;  // awake, not started yet

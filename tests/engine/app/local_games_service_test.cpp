@@ -97,7 +97,6 @@ TEST(LocalGamesService, ADamagedFileIsMovedAsideNotLost) {
   EXPECT_EQ(LocalGamesService(dir.path()).bestScore("board"), 10);
 }
 
-
 TEST(LocalGamesService, AnAnswerWhoseAskerIsGoneIsDropped) {
   test::TempDir dir;
   LocalGamesService games(dir.path());
