@@ -190,17 +190,18 @@ Object* WorldImpl::findIn(const std::vector<Object*>& roots, std::string_view na
     }
     return nullptr;
   }
-  // Breadth of the scene in order, parents before children.
-  std::vector<Object*> stack(roots.rbegin(), roots.rend());
-  while (!stack.empty()) {
-    Object* o = stack.back();
-    stack.pop_back();
-    if (o->destroyMarked_) continue;
-    if (!includeInactive && !o->active_) continue;
-    if (o->name_ == nameOrPath) return o;
-    auto& ch = o->transform_.children();
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->object());
-  }
+  // The scene in order, parents before children (depth first), without a heap-held stack.
+  for (Object* r : roots)
+    if (Object* o = findByName(*r, nameOrPath, includeInactive)) return o;
+  return nullptr;
+}
+
+Object* WorldImpl::findByName(Object& o, std::string_view name, bool includeInactive) {
+  if (o.destroyMarked_) return nullptr;
+  if (!includeInactive && !o.active_) return nullptr;
+  if (o.name_ == name) return &o;
+  for (Transform* ch : o.transform_.children_)
+    if (Object* found = findByName(*ch->owner_, name, includeInactive)) return found;
   return nullptr;
 }
 

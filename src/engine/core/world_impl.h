@@ -193,6 +193,7 @@ class WorldImpl final : public World {
   void eachActiveComponent(std::vector<Component*>& list, F&& f);
   Object* findIn(const std::vector<Object*>& roots, std::string_view nameOrPath,
                  bool includeInactive) const;
+  static Object* findByName(Object& o, std::string_view name, bool includeInactive);
 
   Clock clock_;
   std::vector<WorldSystem*> systems_;
