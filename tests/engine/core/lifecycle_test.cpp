@@ -282,5 +282,36 @@ TEST_F(LifecycleFixture, AListenerThatDestroysALaterOwnerStopsItThatSameInvoke) 
   EXPECT_EQ(order, (Log{"a"}));
 }
 
+// activeInHierarchy is kept, not walked: every change of a flag, a parent or a destroy mark
+// anywhere above an object shows at once.
+TEST_F(LifecycleFixture, ActiveInHierarchyFollowsFlagsParentsAndDestruction) {
+  loadSceneText("s", R"({"objects": [{"name": "a", "children": [{"name": "b", "children": [
+                                       {"name": "c"}]}]},
+                                     {"name": "off", "active": false}]})");
+  Ref<Object> c = world_.find("a/b/c");
+  auto states = [&] {
+    return std::vector<bool>{at("a").activeInHierarchy(), at("a/b").activeInHierarchy(),
+                             c->activeInHierarchy()};
+  };
+  using V = std::vector<bool>;
+  EXPECT_EQ(states(), (V{true, true, true}));
+  at("a/b").setActive(false);
+  EXPECT_EQ(states(), (V{true, false, false}));
+  at("a").setActive(false);
+  at("a/b").setActive(true);
+  EXPECT_EQ(states(), (V{false, false, false}));
+  at("a").setActive(true);
+  EXPECT_EQ(states(), (V{true, true, true}));
+  c->transform().setParent(&at("off").transform());
+  EXPECT_FALSE(c->activeInHierarchy());
+  at("off").setActive(true);
+  EXPECT_TRUE(c->activeInHierarchy());
+  Object* made = world_.createObject("made", c.get());
+  EXPECT_TRUE(made->activeInHierarchy());
+  world_.destroy(&at("off"));
+  EXPECT_FALSE(made->activeInHierarchy());
+  EXPECT_FALSE(c);
+}
+
 }  // namespace
 }  // namespace rf
