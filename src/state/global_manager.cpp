@@ -8,6 +8,7 @@
 
 #include "platform/screen.h"
 #include "platform/settings_store.h"
+#include "platform/static_state.h"
 
 namespace rf {
 
@@ -178,6 +179,10 @@ void globalManager::describeState(Fields& f) {
   f.field("jumpUpgradePrice", jumpUpgradePrice);
   f.field("flipSpeedUpdgradePrice", flipSpeedUpdgradePrice);
   f.field("audioEffectClips", audioEffectClips);
+}
+
+namespace {
+const bool kResetListed = addStaticStateReset(&globalManager::resetForTests);
 }
 
 void globalManager::resetForTests() {
