@@ -8,7 +8,7 @@
 // SceneSingleton<T>: a scene component of which only one lives at a time. The first one woken
 // registers itself; a later one, woken while that one still exists, destroys its own whole
 // object. A type that overrides awake or onDestroy calls these first, and in awake checks
-// `object().destroyed()` before doing anything else.
+// `object().destroyed()` before doing anything else. resetStaticState() forgets the registration.
 
 #include <memory>
 
@@ -47,6 +47,7 @@ class SceneSingleton : public Component {
       world().destroy(&object());
       return;
     }
+    addStaticStateReset([] { instance = nullptr; });
     instance = static_cast<T*>(this);
   }
 
