@@ -1,9 +1,12 @@
+#include "engine/app/app.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "engine/app/app.h"
+#include "engine/app/headless.h"
+#include "engine/audio/audio_backend.h"
 #include "platform/settings_store.h"
 #include "services/register_game.h"
 #include "support/engine_fixture.h"
@@ -53,6 +56,41 @@ TEST(StartupNotice, TellsTheGameWhatBecameOfADamagedSave) {
     std::ofstream(blocked) << "a file where the folder would go";
   });
   EXPECT_NE(unsaved.find("will not be saved"), std::string::npos) << unsaved;
+}
+
+// The headless front end with a sound device of its own, as the desktop's has.
+class FrontendWithSound final : public engine::Frontend {
+ public:
+  explicit FrontendWithSound(engine::AudioBackend& device) : device_(device) {}
+  Screen& screen() override { return screen_; }
+  engine::AudioBackend* audio() override { return &device_; }
+  bool pumpEvents(engine::WorldImpl&) override { return true; }
+  void render(engine::WorldImpl&) override {}
+  bool screenshot(engine::WorldImpl&, const std::string&) override { return false; }
+  float waitFrame() override { return 1.0f / 60; }
+  void scriptKey(engine::WorldImpl&, const std::string&, bool) override {}
+
+ private:
+  engine::AudioBackend& device_;
+  engine::HeadlessScreen screen_{1280, 720};
+};
+
+TEST(AppRuntime, AnAppRunsOnARuntimeOfItsOwnWithTheFrontEndsSoundDevice) {
+  test::TempDir data;
+  engine::Runtime* testRuntime = engine::installedRuntime();
+  engine::SilentAudioBackend device;
+  {
+    engine::App app;
+    EXPECT_NE(engine::installedRuntime(), testRuntime);
+    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "", registerGameComponents},
+              std::make_unique<FrontendWithSound>(device));
+    EXPECT_EQ(&engine::audioBackend(), &device);
+    EXPECT_EQ(&rf::world(), &app.world());
+    app.shutdown();
+    EXPECT_NE(&engine::audioBackend(), &device) << "the device may go with its front end";
+  }
+  EXPECT_EQ(engine::installedRuntime(), testRuntime);
+  EXPECT_THROW(rf::world(), std::logic_error) << "the app's world went with its runtime";
 }
 
 }  // namespace
