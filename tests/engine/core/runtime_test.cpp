@@ -74,6 +74,27 @@ TEST(RuntimeTest, WhatOneTestRegistersCachesAndSetsIsGoneInTheNext) {
   EXPECT_THROW(rf::world(), std::logic_error) << "no world until a test installs one";
 }
 
+// Two tests in a row, as one program runs them; CTest also runs this pair in one process
+// (tests/CMakeLists.txt), where the second would see whatever the first left behind.
+TEST(RuntimePerTest, AFirstTestRegistersCachesAndSets) {
+  test::TempDir assets;
+  assets.write("content/table.json", R"({"v": 1})");
+  registerComponentType<leftover>();
+  engine::setAssetsDir(assets.path());
+  ASSERT_EQ(readJsonAsset("content/table.json")["v"], 1);
+  setQualityLevel(0);
+  globalManager::currentLevel = 4;
+}
+
+TEST(RuntimePerTest, TheNextTestFindsNoneOfIt) {
+  EXPECT_FALSE(isComponentTypeKnown("leftover"));
+  EXPECT_TRUE(isComponentTypeKnown("globalManager"));
+  EXPECT_EQ(assetsDir(), "assets");
+  EXPECT_THROW(readJsonAsset("content/table.json"), ContentError) << "no cached content";
+  EXPECT_EQ(qualityLevel(), 2);
+  EXPECT_EQ(globalManager::currentLevel, 0);
+}
+
 // An app or a benchmark makes its own runtime inside a test's; the test's comes back after.
 TEST(RuntimeTest, NestedScopesRestoreTheRuntimeTheyFound) {
   engine::Runtime* outer = engine::installedRuntime();
