@@ -16,6 +16,7 @@
 #include "engine/animation/animation_system.h"
 #include "engine/core/assets.h"
 #include "engine/core/content_files.h"
+#include "engine/core/runtime.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/render_module.h"
 #include "platform/animation.h"
@@ -86,6 +87,7 @@ class HeroStage {
     animator_->advance(0.02f);
   }
 
+  engine::RuntimeScope runtime_;  // a fresh one, outliving the world
   engine::WorldImpl world_;
   std::unique_ptr<engine::WorldSystem> physics_, animation_;
   Object* hero_ = nullptr;

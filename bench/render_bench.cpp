@@ -8,7 +8,6 @@
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
-#include "engine/core/assets.h"
 #include "game_components.h"
 #include "platform/rendering.h"
 
@@ -35,7 +34,6 @@ double peakMegabytes() {
 // mode 0: the demo scene's whole frame (input, world, drawing, swap) at the quality preset
 // state.range(0); mode 1: a bare frame.
 void desktopFrame(benchmark::State& state, int mode) {
-  rf::registerGameComponents();
   auto frontend = window();
   if (!frontend) {
     state.SkipWithError("no display (run bench/render_bench.sh)");
@@ -43,7 +41,8 @@ void desktopFrame(benchmark::State& state, int mode) {
   }
   ScratchDir data{kScratchPrefix};
   rf::engine::App app;
-  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo"}, std::move(frontend));
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo", rf::registerGameComponents},
+            std::move(frontend));
   if (mode == 0) rf::setQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 30; ++i) app.frame();  // sprites, meshes and glyphs made once
   for (auto _ : state) {
@@ -54,7 +53,6 @@ void desktopFrame(benchmark::State& state, int mode) {
   }
   state.counters["peak_MB"] = peakMegabytes();
   app.shutdown();
-  rf::setQualityLevel(2);
 }
 
 void BM_DesktopDemoFrame(benchmark::State& state) { desktopFrame(state, 0); }
@@ -68,17 +66,17 @@ BENCHMARK(BM_DesktopBareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Window, GL context, shaders, sound device, save file, scene and the first frame swapped.
 void BM_DesktopStartToFirstFrame(benchmark::State& state) {
-  rf::registerGameComponents();
   ScratchDir data{kScratchPrefix};
   for (auto _ : state) {
-    rf::engine::clearAssets();  // as in a fresh process
+    // Each app makes a fresh runtime: no asset made yet, as in a fresh process.
     auto frontend = window();
     if (!frontend) {
       state.SkipWithError("no display (run bench/render_bench.sh)");
       return;
     }
     rf::engine::App app;
-    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo"}, std::move(frontend));
+    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo", rf::registerGameComponents},
+              std::move(frontend));
     app.frame();
     state.PauseTiming();
     app.shutdown();

@@ -13,7 +13,7 @@
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "game_components.h"
-#include "state/global_manager.h"
+#include "platform/static_state.h"
 
 namespace {
 
@@ -25,16 +25,15 @@ struct Run {
   ScratchDir data{kScratchPrefix};
   rf::engine::App app;
   explicit Run(const char* scene) {
-    rf::registerGameComponents();
-    rf::globalManager::resetForTests();
+    rf::resetStaticState();
     rf::engine::FrontendOptions fo;
     fo.realTime = false;
-    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, scene},
+    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, scene, rf::registerGameComponents},
               rf::engine::createHeadlessFrontend(fo));
   }
   ~Run() {
     app.shutdown();
-    rf::globalManager::resetForTests();
+    rf::resetStaticState();
   }
 };
 

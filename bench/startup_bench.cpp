@@ -13,9 +13,9 @@
 
 #include "bench_support.h"
 #include "engine/app/app.h"
-#include "engine/core/assets.h"
 #include "engine/store/sqlite_store.h"
 #include "game_components.h"
+#include "platform/static_state.h"
 #include "state/global_manager.h"
 
 namespace {
@@ -58,21 +58,20 @@ void fillFullStore(const fs::path& dir) {
 }
 
 void BM_StartupWithFullStore(benchmark::State& state) {
-  rf::registerGameComponents();
   ScratchDir data{kScratchPrefix};
   fillFullStore(data.path());
   for (auto _ : state) {
     state.PauseTiming();
-    // As in a fresh process: no static state, no asset made yet.
-    rf::globalManager::resetForTests();
-    rf::engine::clearAssets();
+    // As in a fresh process: no static state; the app's runtime has no asset made yet.
+    rf::resetStaticState();
     rf::engine::FrontendOptions fo;
     fo.realTime = false;
     auto frontend = rf::engine::createHeadlessFrontend(fo);
     {
       rf::engine::App app;
       state.ResumeTiming();
-      app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, ""}, std::move(frontend));
+      app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "", rf::registerGameComponents},
+                std::move(frontend));
       state.PauseTiming();
       if (rf::globalManager::tzGameData.stats.coinCount != 1)
         state.SkipWithError("the start-up load did not read the store");
@@ -80,7 +79,7 @@ void BM_StartupWithFullStore(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
-  rf::globalManager::resetForTests();
+  rf::resetStaticState();
 }
 BENCHMARK(BM_StartupWithFullStore)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,5 @@
 #endif
 
 int main(int argc, char** argv) {
-  rf::registerGameComponents();
-  return rf::engine::runMain(argc, argv, RAGFLIP_DEFAULT_ASSETS);
+  return rf::engine::runMain(argc, argv, RAGFLIP_DEFAULT_ASSETS, &rf::registerGameComponents);
 }

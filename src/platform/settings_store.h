@@ -4,6 +4,7 @@
 // Contract: a setInt that returned is durable (it survives a kill or a power cut). Reads never
 // fail; an absent key yields the default. Keys are never deleted.
 
+#include <string>
 #include <string_view>
 
 namespace rf {
@@ -20,5 +21,11 @@ class SettingsStore {
 };
 
 SettingsStore& settings();
+
+// What the save file had to say when this run started, for the game to show the player: empty
+// when it opened normally; else one or two sentences (the file was damaged and kept aside under
+// another name and the game starts from defaults, or it could not be opened and nothing played
+// now will be saved).
+const std::string& startupNotice();
 
 }  // namespace rf

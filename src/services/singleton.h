@@ -3,15 +3,17 @@
 //
 // Singleton<T>: one plain object of T per process, made with T's default constructor on the
 // first request. T may keep that constructor private and befriend Singleton<T>.
+// resetStaticState() drops it, so that the next request makes a fresh one.
 //
 // SceneSingleton<T>: a scene component of which only one lives at a time. The first one woken
 // registers itself; a later one, woken while that one still exists, destroys its own whole
 // object. A type that overrides awake or onDestroy calls these first, and in awake checks
-// `object().destroyed()` before doing anything else.
+// `object().destroyed()` before doing anything else. resetStaticState() forgets the registration.
 
 #include <memory>
 
 #include "platform/scene.h"
+#include "platform/static_state.h"
 
 namespace rf {
 
@@ -19,7 +21,10 @@ template <class T>
 class Singleton {
  public:
   static T& Instance() {
-    if (!instance) instance.reset(new T());
+    if (!instance) {
+      addStaticStateReset([] { instance.reset(); });
+      instance.reset(new T());
+    }
     return *instance;
   }
 
@@ -42,6 +47,7 @@ class SceneSingleton : public Component {
       world().destroy(&object());
       return;
     }
+    addStaticStateReset([] { instance = nullptr; });
     instance = static_cast<T*>(this);
   }
 

@@ -8,6 +8,7 @@
 
 #include "platform/screen.h"
 #include "platform/settings_store.h"
+#include "platform/static_state.h"
 
 namespace rf {
 
@@ -166,6 +167,10 @@ void globalManager::firstTimeInTheGame() {
 void globalManager::describeState(Fields& f) {
   RF_FIELDS(f, tzGameData, currentLevel, dayTimeNumber, gameMode, levelPositionsInfo, isGlobalInit,
             priceFactor, jumpUpgradePrice, flipSpeedUpdgradePrice, audioEffectClips);
+}
+
+namespace {
+const bool kResetListed = addStaticStateReset(&globalManager::resetForTests);
 }
 
 void globalManager::resetForTests() {

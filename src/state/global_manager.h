@@ -54,7 +54,8 @@ class globalManager : public Component {
   // The statics as the state dump shows them.
   static void describeState(Fields& f);
   // Puts every static back to its process-start value, so that a test can run the start-up
-  // load again. Only tests call it: the game itself never reloads.
+  // load again; listed for resetStaticState() (platform/static_state.h). The game itself never
+  // reloads.
   static void resetForTests();
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scenery/audio_effects.h"
+#include "platform/static_state.h"
 #include "scenery/load_icon.h"
 #include "state/global_manager.h"
 #include "support/engine_fixture.h"
@@ -14,7 +15,7 @@ namespace {
 class SoundEffectsTest : public test::WorldFixture {
  protected:
   SoundEffectsTest() {
-    globalManager::resetForTests();
+    resetStaticState();
     for (int i = 0; i < 11; ++i) {
       clips_.push_back(std::make_unique<AudioClip>());
       clips_.back()->setName("clip" + std::to_string(i));
@@ -27,7 +28,7 @@ class SoundEffectsTest : public test::WorldFixture {
   }
   ~SoundEffectsTest() override {
     world_.clearScene();
-    globalManager::resetForTests();
+    resetStaticState();
   }
 
   std::vector<std::unique_ptr<AudioClip>> clips_;

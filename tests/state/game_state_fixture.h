@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/store/memory_store.h"
+#include "platform/static_state.h"
 #include "state/global_manager.h"
 #include "support/engine_fixture.h"
 
@@ -36,7 +37,7 @@ class RecordingScreen final : public Screen {
 class GameStateFixture : public WorldFixture {
  protected:
   GameStateFixture() {
-    globalManager::resetForTests();
+    resetStaticState();
     engine::Services s = engine::installedServices();
     s.settings = &store_;
     s.screen = &screen_;
@@ -44,7 +45,7 @@ class GameStateFixture : public WorldFixture {
   }
   ~GameStateFixture() override {
     world_.clearScene();
-    globalManager::resetForTests();
+    resetStaticState();
     engine::installServices(before_);
   }
 

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredQualityTest,
 TEST_F(GlobalManagerTest, RecordingIsOnUnlessTheStoreSaysZero) {
   load();
   EXPECT_TRUE(gs().captureFlip);
-  globalManager::resetForTests();
+  resetStaticState();
   store_.setInt("captureFlip", 0);
   load();
   EXPECT_FALSE(gs().captureFlip);

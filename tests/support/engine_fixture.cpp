@@ -1,11 +1,38 @@
 #include "support/engine_fixture.h"
 
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "engine/core/assets.h"
+#include "platform/static_state.h"
 
 namespace rf::test {
+
+namespace {
+void (*gRegisterGameTypes)() = nullptr;
+
+class RuntimePerTest final : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { runtime_.emplace(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { runtime_.reset(); }
+
+ private:
+  std::optional<TestRuntime> runtime_;
+};
+}  // namespace
+
+TestRuntime::TestRuntime() {
+  resetStaticState();
+  if (gRegisterGameTypes) gRegisterGameTypes();
+}
+
+TestRuntime::~TestRuntime() { resetStaticState(); }
+
+void giveEveryTestAFreshRuntime(void (*registerGameTypes)()) {
+  gRegisterGameTypes = registerGameTypes;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RuntimePerTest);
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "ragflip-test-XXXXXX").string();
@@ -37,8 +64,6 @@ WorldFixture::~WorldFixture() {
   world_.clearScene();
   engine::installServices(previous_);
   engine::setActiveWorld(nullptr);
-  engine::clearContentCache();
-  engine::clearAssets();
 }
 
 void WorldFixture::writeAsset(const std::string& relative, const std::string& text) {

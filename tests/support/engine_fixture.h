@@ -1,6 +1,7 @@
 #pragma once
-// A world with headless platform services and a temporary assets folder, for engine and game
-// tests. Scenes and prefabs can be written into the folder as JSON text.
+// What every test stands on: a runtime of its own, and for most a world with headless platform
+// services and a temporary assets folder. Scenes and prefabs can be written into the folder as
+// JSON text.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "engine/core/content_files.h"
 #include "engine/core/random.h"
+#include "engine/core/runtime.h"
 #include "engine/core/services.h"
 #include "engine/core/world_impl.h"
 
@@ -28,6 +30,27 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A fresh runtime installed while this lives, as a fresh process starts the game: nothing
+// registered but the game's component types, nothing cached, no services, and the static game
+// state at its process-start values (reset again at the end, so that no pointer into this
+// runtime's assets outlives it).
+class TestRuntime {
+ public:
+  TestRuntime();
+  ~TestRuntime();
+  TestRuntime(const TestRuntime&) = delete;
+  engine::Runtime& runtime() { return scope_.runtime(); }
+
+ private:
+  engine::RuntimeScope scope_;
+};
+
+// Gives every test of the program a TestRuntime of its own, from before its fixture is made to
+// after it is gone. `registerGameTypes` registers the game's component types into each, as the
+// game's main has them registered.
+void giveEveryTestAFreshRuntime(void (*registerGameTypes)());
+
+// Every test has a fresh runtime already (giveEveryTestAFreshRuntime); this adds the world.
 class WorldFixture : public ::testing::Test {
  protected:
   WorldFixture();

@@ -6,6 +6,7 @@
 
 #include "engine/app/key_bindings.h"
 #include "engine/animation/animation_system.h"
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/content_files.h"
 #include "engine/physics/physics_system.h"
@@ -14,12 +15,6 @@
 #include "engine/store/sqlite_store.h"
 
 namespace rf::engine {
-
-namespace {
-std::string gStartupNotice;
-}
-
-const std::string& startupNotice() { return gStartupNotice; }
 
 App::App() = default;
 
@@ -33,6 +28,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   registerAudioComponents();
   registerPhysicsComponents();
   registerAnimationComponents();
+  if (s.registerTypes) s.registerTypes();
 #ifdef RAGFLIP_SOUNDS_DIR
   // The clips the build synthesized; only a front end with a sound device opens them.
   setGeneratedSoundsDir(RAGFLIP_SOUNDS_DIR);
@@ -49,7 +45,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   const std::filesystem::path dataDir =
       s.dataDir.empty() ? defaultDataDir() : std::filesystem::path(s.dataDir);
   StoreOpenResult opened = openSettingsStore(dataDir);
-  gStartupNotice = opened.notice;
+  runtime_.runtime().startupNotice = opened.notice;
   if (!opened.notice.empty()) std::fprintf(stderr, "ragflip: %s\n", opened.notice.c_str());
   store_ = std::move(opened.store);
 
@@ -68,6 +64,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   installed_ = true;
   installUiInput(&ui_);
   keyBindings().attach(&ui_);
+  if (AudioBackend* sound = frontend_->audio()) installAudioBackend(sound);
 
   // Physics before animation: the frame runs physicsStep in the fixed steps and animate after
   // update either way, but each system must be added exactly once.
@@ -124,6 +121,8 @@ void App::shutdown(bool orderly) {
   if (store_) store_->checkpoint();
   keyBindings().attach(nullptr);
   installUiInput(nullptr);
+  // The sources still playing read as stopped from here on; the device may go with the front end.
+  installAudioBackend(nullptr);
   world_.removeSystem(&renderSceneSystem());
   world_.removeSystem(animation_.get());
   world_.removeSystem(physics_.get());

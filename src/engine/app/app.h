@@ -1,14 +1,19 @@
 #pragma once
-// The running program: the platform services, the world, the interface and the front end, set
-// up in the order start-up needs them and torn down in reverse. runMain drives it from the
-// command line; benchmarks and tests build one directly.
+// The running program: the runtime, the platform services, the world, the interface and the
+// front end, set up in the order start-up needs them and torn down in reverse. runMain drives
+// it from the command line; benchmarks and tests build one directly.
 //
-// Start-up: assets folder -> engine component types -> save file (its notice on stderr and kept
-// in startupNotice()) -> random numbers, screen, host, games service -> interface and key
-// bindings -> build order -> start scene. The store is checkpointed after every scene load and
-// at shutdown, never in the middle of play.
+// An App owns a fresh runtime (engine/core/runtime.h), installed from its construction to its
+// destruction: nothing registered, cached or installed before it reaches its run, and nothing
+// of its run outlives it.
+//
+// Start-up: assets folder -> engine component types, then the game's -> save file (its notice
+// on stderr and kept for rf::startupNotice()) -> random numbers, screen, host, games service ->
+// interface and key bindings -> build order -> start scene. The store is checkpointed after
+// every scene load and at shutdown, never in the middle of play.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,6 +23,7 @@
 #include "engine/app/local_games_service.h"
 #include "engine/app/options.h"
 #include "engine/core/random.h"
+#include "engine/core/runtime.h"
 #include "engine/core/services.h"
 #include "engine/core/world_impl.h"
 #include "engine/ui/ui_system.h"
@@ -30,10 +36,6 @@ struct BadArgument : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What the save file had to say at start-up (damaged and moved aside, not saved this session);
-// empty when it opened normally. Kept for the game to show the player.
-const std::string& startupNotice();
-
 class App {
  public:
   struct Settings {
@@ -41,6 +43,8 @@ class App {
     std::string dataDir;    // empty: defaultDataDir()
     uint64_t seed = 1;
     std::string scene;  // empty: build index 0
+    // Registers the game's component types and state sections, after the engine's.
+    std::function<void()> registerTypes;
   };
 
   App();
@@ -70,6 +74,7 @@ class App {
   };
   StartScene findStartScene(const std::string& scene) const;
 
+  RuntimeScope runtime_;  // first in, last out: everything below runs on it
   WorldImpl world_;
   std::unique_ptr<WorldSystem> physics_;
   std::unique_ptr<WorldSystem> animation_;

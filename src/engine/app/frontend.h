@@ -24,10 +24,15 @@ struct FrontendOptions {
   bool realTime = true;
 };
 
+class AudioBackend;
+
 class Frontend {
  public:
   virtual ~Frontend() = default;
   virtual Screen& screen() = 0;
+  // The sound device, or nullptr (headless, or none could be opened): the app installs it into
+  // its runtime for the run and takes it out before the front end goes.
+  virtual AudioBackend* audio() { return nullptr; }
   // Handles pending input and window events; false once the player closed the window.
   virtual bool pumpEvents(WorldImpl& world) = 0;
   // Draws the frame (and presents it). Headless: nothing.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/runtime.h"
 #include "engine/ui/ui_layout.h"
 #include "engine/ui/ui_system.h"
 #include "platform/content.h"
@@ -94,9 +95,6 @@ void KeyBindings::releaseAll() {
   for (auto& [k, id] : held) ui_->release(id);
 }
 
-KeyBindings& keyBindings() {
-  static KeyBindings k;
-  return k;
-}
+KeyBindings& keyBindings() { return *runtime().keyBindings; }
 
 }  // namespace rf::engine

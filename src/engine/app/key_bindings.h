@@ -44,7 +44,7 @@ class KeyBindings {
   int nextPointer_ = 1 << 19;
 };
 
-// The bindings of the run.
+// The bindings of the run (kept in the installed runtime).
 KeyBindings& keyBindings();
 
 }  // namespace rf::engine

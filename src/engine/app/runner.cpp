@@ -134,7 +134,7 @@ uint64_t clockSeed() {
 
 }  // namespace
 
-int runMain(int argc, char** argv, const char* defaultAssetsDir) {
+int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*registerGameTypes)()) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   OptionsResult parsed = parseOptions(args);
   if (!parsed.ok()) {
@@ -160,6 +160,7 @@ int runMain(int argc, char** argv, const char* defaultAssetsDir) {
     if (!script.ok()) return badInput(script.error);
   }
   settings.dataDir = o.dataDir;
+  settings.registerTypes = registerGameTypes;
   settings.scene = o.scene;
   if (o.seed) {
     settings.seed = *o.seed;

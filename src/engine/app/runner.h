@@ -9,7 +9,8 @@
 
 namespace rf::engine {
 
-// `defaultAssetsDir` is the assets folder used without --assets.
-int runMain(int argc, char** argv, const char* defaultAssetsDir);
+// `defaultAssetsDir` is the assets folder used without --assets; `registerGameTypes` registers
+// the game's component types and state sections into the run's runtime at start-up.
+int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*registerGameTypes)());
 
 }  // namespace rf::engine

@@ -2,24 +2,21 @@
 
 #include <climits>
 
+#include "engine/core/runtime.h"
+
 namespace rf::engine {
 
-namespace {
-SilentAudioBackend& silent() {
-  static SilentAudioBackend s;
-  return s;
-}
-AudioBackend* gBackend = nullptr;
-uint32_t gGeneration = 1;
-}  // namespace
-
 void installAudioBackend(AudioBackend* backend) {
-  gBackend = backend;
-  ++gGeneration;
+  Runtime::Audio& a = runtime().audio;
+  a.backend = backend;
+  ++a.generation;
 }
 
-AudioBackend& audioBackend() { return gBackend ? *gBackend : silent(); }
-uint32_t audioBackendGeneration() { return gGeneration; }
+AudioBackend& audioBackend() {
+  Runtime::Audio& a = runtime().audio;
+  return a.backend ? *a.backend : *a.silent;
+}
+uint32_t audioBackendGeneration() { return runtime().audio.generation; }
 
 int SilentAudioBackend::start(const AudioClip& clip, float, bool loop, bool) {
   while (channels_.count(next_)) next_ = next_ == INT_MAX ? 0 : next_ + 1;

@@ -25,13 +25,15 @@ class AudioBackend {
   virtual void stop(int channel) = 0;  // frees the channel
   // From start() until a non-looping clip has played to its end; a paused clip still counts.
   virtual bool isPlaying(int channel) const = 0;
-  // Called once per frame, before any source asks isPlaying(), with the frame's real seconds.
+  // Called by the world once per frame, before any source asks isPlaying(), with the frame's
+  // real seconds.
   virtual void advance(float /*realSeconds*/) {}
 };
 
-// The backend every source talks to; the silent one until another is installed (nullptr puts
-// the silent one back). Channels of the previous backend are forgotten: their sources read as
-// stopped and never call it again, so it may be destroyed right after.
+// The backend every source talks to, kept in the installed runtime: the runtime's silent one
+// until another is installed (nullptr puts the silent one back). Channels of the previous
+// backend are forgotten: their sources read as stopped and never call it again, so it may be
+// destroyed right after.
 void installAudioBackend(AudioBackend* backend);
 AudioBackend& audioBackend();
 // Bumped on each install.

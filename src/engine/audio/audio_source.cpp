@@ -3,26 +3,14 @@
 #include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/assets.h"
+#include "engine/core/runtime.h"
 #include "engine/render/asset_tables.h"
-#include "platform/time.h"
 
 namespace rf {
 
 namespace {
 
 float clampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-// The backend learns how much real time has passed from whichever source asks first in a frame;
-// a source that plays is active, so its own update asks every frame.
-void advanceAudioClock() {
-  static const Time* lastClock = nullptr;
-  static uint64_t lastFrame = 0;
-  const Time& t = time();
-  if (&t == lastClock && t.frameCount() == lastFrame) return;
-  lastClock = &t;
-  lastFrame = t.frameCount();
-  engine::audioBackend().advance(t.unscaledDeltaTime());
-}
 
 }  // namespace
 
@@ -41,7 +29,6 @@ void AudioSource::onEnable() {
 }
 
 void AudioSource::update() {
-  advanceAudioClock();
   if (!holdsChannel()) return;
   // A clip that ran out gives its channel back.
   if (!engine::audioBackend().isPlaying(channel_))
@@ -83,7 +70,6 @@ void AudioSource::setMute(bool m) {
 
 void AudioSource::play() {
   if (!clip || !isActiveAndEnabled()) return;
-  advanceAudioClock();
   release();
   engine::AudioBackend& b = engine::audioBackend();
   channel_ = b.start(*clip, clampVolume(volume), loop, mute);
@@ -109,15 +95,12 @@ void AudioSource::unPause() {
 
 bool AudioSource::isPlaying() const {
   if (!holdsChannel() || paused_) return false;
-  advanceAudioClock();
   return engine::audioBackend().isPlaying(channel_);
 }
 
 namespace engine {
 
 namespace {
-
-std::filesystem::path gSoundsDir;
 
 std::unique_ptr<Asset> resolveClip(std::string_view name) {
   TableEntry e = findTableEntry("sounds/clips.json", "clips", name);
@@ -146,10 +129,13 @@ void registerAudioComponents() {
   registerAssetResolver(AssetKind::AudioClip, resolveClip);
 }
 
-void setGeneratedSoundsDir(std::filesystem::path dir) { gSoundsDir = std::move(dir); }
+void setGeneratedSoundsDir(std::filesystem::path dir) {
+  runtime().audio.soundsDir = std::move(dir);
+}
 
 std::filesystem::path clipPath(const AudioClip& clip) {
-  return (gSoundsDir.empty() ? assetsDir() / "sounds" : gSoundsDir) / clip.file;
+  const std::filesystem::path& dir = runtime().audio.soundsDir;
+  return (dir.empty() ? assetsDir() / "sounds" : dir) / clip.file;
 }
 
 }  // namespace engine

@@ -1,20 +1,13 @@
 #include "engine/core/assets.h"
 
-#include <map>
 #include <string>
-#include <vector>
+
+#include "engine/core/runtime.h"
 
 namespace rf {
 
 namespace {
-struct Library {
-  std::map<std::pair<int, std::string>, std::unique_ptr<Asset>, std::less<>> assets;
-  std::map<int, engine::AssetResolver> resolvers;
-};
-Library& lib() {
-  static Library l;
-  return l;
-}
+engine::Runtime::AssetLibrary& lib() { return engine::runtime().assets; }
 }  // namespace
 
 const Asset* findAsset(AssetKind kind, std::string_view name) {

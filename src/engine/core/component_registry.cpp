@@ -1,19 +1,13 @@
-#include <map>
 #include <string>
 
+#include "engine/core/runtime.h"
 #include "platform/scene.h"
 
 namespace rf {
 
 namespace {
-struct ComponentType {
-  ComponentFactory factory;
-  ComponentOrigin origin = ComponentOrigin::Game;
-};
-std::map<std::string, ComponentType, std::less<>>& registry() {
-  static std::map<std::string, ComponentType, std::less<>> r;
-  return r;
-}
+auto& registry() { return engine::runtime().componentTypes; }
+auto& sections() { return engine::runtime().stateSections; }
 }  // namespace
 
 void registerComponentType(const char* typeName, ComponentFactory factory, ComponentOrigin origin) {
@@ -36,13 +30,6 @@ bool Component::isGameComponent() const { return isGameComponentType(typeName())
 bool isComponentTypeKnown(std::string_view typeName) {
   return registry().find(typeName) != registry().end();
 }
-
-namespace {
-std::vector<std::pair<std::string, std::function<void(Fields&)>>>& sections() {
-  static std::vector<std::pair<std::string, std::function<void(Fields&)>>> s;
-  return s;
-}
-}  // namespace
 
 void registerStateSection(std::string name, std::function<void(Fields&)> describe) {
   for (auto& [n, d] : sections())

@@ -3,12 +3,11 @@
 #include <sstream>
 
 #include "engine/core/content_files.h"
+#include "engine/core/runtime.h"
 
 namespace rf {
 
 namespace {
-std::filesystem::path gAssets = "assets";
-std::map<std::string, nlohmann::ordered_json, std::less<>> gCache;
 
 std::string describe(const std::string& file, const std::string& place, const std::string& reason) {
   return file + ": " + place + ": " + reason;
@@ -35,14 +34,15 @@ ContentError::ContentError(std::string f, std::string p, std::string r)
       place(std::move(p)),
       reason(std::move(r)) {}
 
-const std::filesystem::path& assetsDir() { return gAssets; }
+const std::filesystem::path& assetsDir() { return engine::runtime().assetsDir; }
 
 const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
-  if (auto it = gCache.find(relativePath); it != gCache.end()) return it->second;
+  auto& cache = engine::runtime().contentCache;
+  if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
   if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
       relativePath.front() == '/')
     throw ContentError(relativePath, "file", "not a file inside the assets folder");
-  std::filesystem::path full = gAssets / relativePath;
+  std::filesystem::path full = assetsDir() / relativePath;
   std::ifstream in(full, std::ios::binary);
   if (!in) throw ContentError(relativePath, "file", "cannot be read (missing?)");
   std::stringstream ss;
@@ -58,15 +58,15 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
     throw ContentError(relativePath, lineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
                        "malformed JSON (" + what + ")");
   }
-  return gCache.emplace(relativePath, std::move(j)).first->second;
+  return cache.emplace(relativePath, std::move(j)).first->second;
 }
 
 namespace engine {
 void setAssetsDir(const std::filesystem::path& dir) {
-  gAssets = dir;
-  gCache.clear();
+  runtime().assetsDir = dir;
+  runtime().contentCache.clear();
 }
-void clearContentCache() { gCache.clear(); }
+void clearContentCache() { runtime().contentCache.clear(); }
 }  // namespace engine
 
 }  // namespace rf

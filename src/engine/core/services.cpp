@@ -2,35 +2,36 @@
 
 #include <stdexcept>
 
+#include "engine/core/runtime.h"
 #include "engine/core/world_impl.h"
 
 namespace rf {
 
 namespace {
-engine::Services gServices;
-
 template <class T>
 T& need(T* p, const char* what) {
   if (!p) throw std::logic_error(std::string("platform service not installed: ") + what);
   return *p;
 }
+const engine::Services& installed() { return engine::runtime().services; }
 }  // namespace
 
 namespace engine {
 Services installServices(const Services& s) {
-  Services old = gServices;
-  gServices = s;
+  Services old = runtime().services;
+  runtime().services = s;
   return old;
 }
-const Services& installedServices() { return gServices; }
+const Services& installedServices() { return installed(); }
 }  // namespace engine
 
-SettingsStore& settings() { return need(gServices.settings, "settings store"); }
-Random& random() { return need(gServices.random, "random"); }
-Screen& screen() { return need(gServices.screen, "screen"); }
-HostActivity& hostActivity() { return need(gServices.host, "host activity"); }
-GamesService& gamesService() { return need(gServices.games, "games service"); }
+SettingsStore& settings() { return need(installed().settings, "settings store"); }
+Random& random() { return need(installed().random, "random"); }
+Screen& screen() { return need(installed().screen, "screen"); }
+HostActivity& hostActivity() { return need(installed().host, "host activity"); }
+GamesService& gamesService() { return need(installed().games, "games service"); }
 Time& time() { return engine::activeWorld().clock(); }
 World& world() { return engine::activeWorld(); }
+const std::string& startupNotice() { return engine::runtime().startupNotice; }
 
 }  // namespace rf

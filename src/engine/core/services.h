@@ -1,6 +1,7 @@
 #pragma once
-// The platform services of the run. engine/app installs the real ones at start-up; tests install
-// their own. Each accessor of platform/ hands out what is installed here.
+// The platform services of the run, kept in the installed runtime (runtime.h). engine/app installs
+// the real ones at start-up; tests install their own. Each accessor of platform/ hands out what
+// is installed here.
 
 #include "platform/games_service.h"
 #include "platform/host_activity.h"
@@ -18,7 +19,7 @@ struct Services {
   GamesService* games = nullptr;
 };
 
-// Replaces the installed services; returns the previous set (for tests to restore).
+// Replaces the installed runtime's services; returns the previous set (for tests to restore).
 Services installServices(const Services& s);
 const Services& installedServices();
 

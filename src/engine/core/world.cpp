@@ -2,19 +2,18 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/audio/audio_backend.h"
+#include "engine/core/runtime.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world_impl.h"
 
 namespace rf::engine {
 
-namespace {
-WorldImpl* gWorld = nullptr;
-}
-
-void setActiveWorld(WorldImpl* w) { gWorld = w; }
+void setActiveWorld(WorldImpl* w) { runtime().world = w; }
 WorldImpl& activeWorld() {
-  if (!gWorld) throw std::logic_error("no world is running");
-  return *gWorld;
+  WorldImpl* w = runtime().world;
+  if (!w) throw std::logic_error("no world is running");
+  return *w;
 }
 
 WorldImpl::WorldImpl() = default;
@@ -23,7 +22,7 @@ WorldImpl::~WorldImpl() {
   // Free without callbacks: game code must not run while the engine shuts down.
   for (auto& [k, o] : storage_) o->components_.clear();
   storage_.clear();
-  if (gWorld == this) gWorld = nullptr;
+  if (Runtime* r = installedRuntime(); r && r->world == this) r->world = nullptr;
 }
 
 // --- objects -----------------------------------------------------------------------------------
@@ -381,6 +380,8 @@ void WorldImpl::runLateUpdate() {
 
 void WorldImpl::runFrame(float realDt) {
   int steps = clock_.beginFrame(realDt);
+  // Sound plays in real time: the backend learns once per frame, before any source asks.
+  audioBackend().advance(clock_.unscaledDeltaTime());
   deliverMessages();
   runPendingStarts();
   for (int i = 0; i < steps; ++i) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/runtime.h"
 #include "engine/physics/bullet_convert.h"
 
 namespace rf::engine {
@@ -21,10 +22,7 @@ constexpr float kLimitBias = 0.05f;     // how fast a joint limit pulls back (0.
 constexpr float kLimitSoftness = 0.1f;  // constraint force mixing on the limits
 constexpr int kSolverIterations = 20;
 
-std::unordered_map<const World*, PhysicsWorld*>& registry() {
-  static std::unordered_map<const World*, PhysicsWorld*> r;
-  return r;
-}
+std::unordered_map<const World*, PhysicsWorld*>& registry() { return runtime().physicsWorlds; }
 
 Vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 

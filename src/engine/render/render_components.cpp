@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/core/runtime.h"
 #include "engine/render/render_module.h"
 #include "platform/time.h"
 
@@ -108,19 +109,12 @@ bool ParticleEffect::hasParticles() const {
 
 // --- scene settings and quality ----------------------------------------------------------------
 
-RenderSettings& renderSettings() {
-  static RenderSettings settings;
-  return settings;
-}
+RenderSettings& renderSettings() { return engine::runtime().renderSettings; }
 
 void SceneRendering::awake() { renderSettings() = settings; }
 
-namespace {
-int gQuality = 2;
-}
-
-int qualityLevel() { return gQuality; }
-void setQualityLevel(int level) { gQuality = std::clamp(level, 0, 2); }
+int qualityLevel() { return engine::runtime().qualityLevel; }
+void setQualityLevel(int level) { engine::runtime().qualityLevel = std::clamp(level, 0, 2); }
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/core/runtime.h"
 #include "engine/ui/ui_layout.h"
 
 namespace rf {
@@ -10,8 +11,6 @@ namespace rf {
 namespace engine {
 
 namespace {
-
-UiInput* gInstalled = nullptr;
 
 bool isHandler(const Component& c) {
   return dynamic_cast<const PointerDownHandler*>(&c) || dynamic_cast<const PointerUpHandler*>(&c) ||
@@ -147,13 +146,13 @@ bool UiSystem::click(Object& o) {
   return pressed && clicked && clicked == target.get();
 }
 
-void installUiInput(UiInput* ui) { gInstalled = ui; }
+void installUiInput(UiInput* ui) { runtime().uiInput = ui; }
 
 }  // namespace engine
 
 UiInput& uiInput() {
-  static engine::UiSystem builtIn;
-  return engine::gInstalled ? *engine::gInstalled : builtIn;
+  engine::Runtime& r = engine::runtime();
+  return r.uiInput ? *r.uiInput : *r.builtInUi;
 }
 
 }  // namespace rf

@@ -56,7 +56,7 @@ class UiSystem final : public UiInput {
   std::map<int, Held> held_;
 };
 
-// Makes `ui` what rf::uiInput() hands out; nullptr restores the built-in one.
+// Makes `ui` what rf::uiInput() hands out; nullptr restores the runtime's built-in one.
 void installUiInput(UiInput* ui);
 
 // Registers Canvas, RectTransform, Image, Text, TextMeshUI, TextMesh and UiButton.

@@ -178,5 +178,22 @@ TEST_F(AudioTest, SilentClipsEndAfterTheirLengthOfRealTime) {
   EXPECT_FALSE(s.isPlaying());
 }
 
+// The world's frame tells the device how much real time passed, once, before any source asks:
+// however many sources play and ask, half a second of clip lasts thirty frames of 1/60 s.
+TEST_F(AudioTest, EachFrameCountsOnceHoweverManySourcesPlay) {
+  loadSceneText("s", R"({"objects": [
+    {"name": "a", "components": [{"type": "AudioSource", "clip": "coin"}]},
+    {"name": "b", "components": [{"type": "AudioSource", "clip": "coin"}]},
+    {"name": "c", "components": [{"type": "AudioSource", "clip": "coin"}]}]})");
+  std::vector<AudioSource*> sources;
+  for (const char* n : {"a", "b", "c"})
+    sources.push_back(world_.find(n)->getComponent<AudioSource>());
+  for (AudioSource* s : sources) s->play();
+  frames(29);
+  for (AudioSource* s : sources) EXPECT_TRUE(s->isPlaying()) << s->object().name();
+  frames(2);
+  for (AudioSource* s : sources) EXPECT_FALSE(s->isPlaying()) << s->object().name();
+}
+
 }  // namespace
 }  // namespace rf

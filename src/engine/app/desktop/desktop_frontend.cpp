@@ -86,7 +86,6 @@ class DesktopFrontend final : public Frontend {
         input_([this] { return windowSize(); }, [this] { toggleFullScreen(); }),
         realTime_(realTime) {
     mixer_ = MixerAudioBackend::open();
-    if (mixer_) installAudioBackend(mixer_.get());
     // Vsync while playing; adaptive where the driver has it, so a late frame tears instead of
     // waiting a whole refresh.
     vsync_ = realTime_ && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
@@ -97,7 +96,6 @@ class DesktopFrontend final : public Frontend {
   }
 
   ~DesktopFrontend() override {
-    if (mixer_) installAudioBackend(nullptr);
     mixer_.reset();
     input_.closePads();
     renderer_.reset();
@@ -107,6 +105,7 @@ class DesktopFrontend final : public Frontend {
   }
 
   Screen& screen() override { return screen_; }
+  AudioBackend* audio() override { return mixer_.get(); }
 
   bool pumpEvents(WorldImpl& world) override {
     SDL_Event e;
