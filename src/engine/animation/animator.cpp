@@ -293,12 +293,13 @@ void AnimatorPlayback::writePose() {
     sample(tr, t, p);
     if (w < 1 && i < snapshot_.size() && snapshot_[i].taken) {
       const Pose& from = snapshot_[i];
-      p.rotation = nlerp(from.rotation, p.rotation, w);
-      p.position = glm::mix(from.position, p.position, w);
-      p.scale = glm::mix(from.scale, p.scale, w);
-      p.anchoredPosition = glm::mix(from.anchoredPosition, p.anchoredPosition, w);
-      p.zRotation = from.zRotation + (p.zRotation - from.zRotation) * w;
-      p.color = mix(from.color, p.color, w);
+      if (!tr.rotations.empty()) p.rotation = nlerp(from.rotation, p.rotation, w);
+      if (!tr.positions.empty()) p.position = glm::mix(from.position, p.position, w);
+      if (!tr.scales.empty()) p.scale = glm::mix(from.scale, p.scale, w);
+      if (!tr.anchoredPositions.empty())
+        p.anchoredPosition = glm::mix(from.anchoredPosition, p.anchoredPosition, w);
+      if (!tr.zRotations.empty()) p.zRotation = from.zRotation + (p.zRotation - from.zRotation) * w;
+      if (!tr.colors.empty()) p.color = mix(from.color, p.color, w);
     }
     apply(tr, b, p);
   }
