@@ -42,7 +42,10 @@ struct AnimatorParameter {
 // left alone) or holds one value per time. Between keys every channel is interpolated linearly;
 // rotations the short way round, z rotations in degrees as written (0 to 360 is a whole turn).
 struct AnimationTrack {
-  std::string part;  // name of an object at or below the Animator's object
+  // Name of an object at or below the Animator's object. The part, its RectTransform and its
+  // Image are looked up at the first pass after the controller is set; what is missing then is
+  // left alone.
+  std::string part;
   std::vector<float> times;
   // The part's transform, local to its parent.
   std::vector<Quat> rotations;
