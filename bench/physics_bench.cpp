@@ -6,13 +6,15 @@
 //                        every component's fixedUpdate, the step and the contact callbacks
 //   PhysicsStep/resting  the same with the ragdoll lying on the platform, kept awake
 //   PhysicsStep/alone    the flying hero without the ragdoll, as in play before a fall
-//   AnimatorAdvance      one pass of the hero's animator through a blend between trick poses
+//   AnimatorAdvance      one animation pass (the hero's animator) through blends between trick
+//                        poses, and the heap allocations it makes
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <stdexcept>
 
+#include "alloc_counter.h"
 #include "engine/animation/animation_system.h"
 #include "engine/core/assets.h"
 #include "engine/core/content_files.h"
@@ -84,7 +86,7 @@ class HeroStage {
   // Switches between two trick poses now and then, so that the colliders keep moving.
   void animate(int step) {
     if (step % 30 == 0) animator_->setInteger("flipNumber", (step / 30) % 2);
-    animator_->advance(0.02f);
+    animation_->animate(world_, 0.02f);
   }
 
   engine::RuntimeScope runtime_;  // a fresh one, outliving the world
@@ -124,12 +126,16 @@ BENCHMARK(PhysicsStep)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark
 
 void AnimatorAdvance(benchmark::State& state) {
   HeroStage stage;
+  stage.animation_->animate(stage.world_, 1.0f / 60);  // the first pass binds the tracks
+  const uint64_t before = rf::bench::allocations();
   int step = 0;
   for (auto _ : state) {
     if (step % 30 == 0) stage.animator_->setInteger("flipNumber", (step / 30) % 6);
-    stage.animator_->advance(1.0f / 60);
+    stage.animation_->animate(stage.world_, 1.0f / 60);
     ++step;
   }
+  state.counters["allocs_per_pass"] =
+      static_cast<double>(rf::bench::allocations() - before) / static_cast<double>(step);
   const AnimatorController& c = *stage.animator_->controller();
   const AnimatorState& now =
       c.states[static_cast<size_t>(c.findState(stage.animator_->currentStateName()))];

@@ -1,16 +1,20 @@
 #pragma once
 // Animation as the game sees it: an Animator plays an animator controller, a state machine whose
-// states play clips of keyframed local rotations (and optionally positions) of named parts.
+// states play clips of keyframed values of named parts: local rotations, positions and scales of
+// their transforms, and for interface elements the anchored position and z rotation of their
+// rect transform and the colour of their image.
 //
 // Sections:
 //   1. Controller assets   parameters, clips, states, transitions (assets/animations/NAME.json)
 //   2. Animator            the component: parameters, jumps, enable/disable, speed
 //
 // Timing: every frame, after update and the deferred calls and before lateUpdate, each enabled
-// Animator on an active object advances by the game-time frame delta times its speed, takes at
-// most one transition and writes its pose. A disabled Animator writes nothing: the pose stays as
-// the last frame left it (or as the game moves it), and it resumes where it stopped.
+// Animator on an active object advances by the frame delta (game time, or real time for an
+// Animator with unscaledTime) times its speed, takes at most one transition and writes its pose.
+// Animators advance in the order they were created. A disabled Animator writes nothing: the pose
+// stays as the last frame left it (or as the game moves it), and it resumes where it stopped.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +22,10 @@
 #include "platform/scene.h"
 
 namespace rf {
+
+namespace engine {
+class AnimatorPlayback;
+}
 
 // ---------------------------------------------------------------------------------------------
 // 1. Controller assets
@@ -30,13 +38,24 @@ struct AnimatorParameter {
   int defaultValue = 0;  // bools: 0 or 1
 };
 
-// The keys of one part, sorted by time. Rotations and positions are local to the part's parent;
-// either list may be empty (that channel is left alone), otherwise it has one value per time.
+// The keys of one part, sorted by time. Each channel list is either empty (the part's value is
+// left alone) or holds one value per time. Between keys every channel is interpolated linearly;
+// rotations the short way round, z rotations in degrees as written (0 to 360 is a whole turn).
 struct AnimationTrack {
-  std::string part;  // name of an object at or below the Animator's object
+  // Name of an object at or below the Animator's object. The part, its RectTransform and its
+  // Image are looked up at the first pass after the controller is set; what is missing then is
+  // left alone.
+  std::string part;
   std::vector<float> times;
+  // The part's transform, local to its parent.
   std::vector<Quat> rotations;
   std::vector<Vec3> positions;
+  std::vector<Vec3> scales;
+  // The part's RectTransform (an interface element): canvas units and degrees.
+  std::vector<Vec2> anchoredPositions;
+  std::vector<float> zRotations;
+  // The part's Image: colour and alpha.
+  std::vector<Color> colors;
 };
 
 struct AnimationClip {
@@ -91,14 +110,19 @@ class AnimatorController : public Asset {
 class Animator : public Component {
   RF_COMPONENT(Animator)
  public:
+  Animator();
+  ~Animator() override;
   bool isGameComponent() const override { return false; }
-  void describe(Fields& f) override;  // controller, speed
+  void describe(Fields& f) override;  // controller, speed, unscaledTime
 
-  const AnimatorController* controller() const { return controller_; }
+  const AnimatorController* controller() const;
   void setController(const AnimatorController* c);
 
   // Playback speed factor on top of each state's own speed.
   float speed = 1;
+  // Advances by real time rather than game time, so that it keeps playing while the game is
+  // frozen (time scale 0), as the hint pages do.
+  bool unscaledTime = false;
 
   // Parameters by name; an unknown name or a mismatched type is ignored (get returns 0).
   void setBool(std::string_view name, bool value);
@@ -113,36 +137,15 @@ class Animator : public Component {
   // The state playing, or the one being blended into.
   const std::string& currentStateName() const;
   float normalizedTime() const;
-  bool inTransition() const { return blending_; }
-
-  // One animation pass of `dt` game seconds (the engine's animation system calls it).
-  void advance(float dt);
+  bool inTransition() const;
 
  private:
-  struct Binding {
-    Ref<Transform> target;
-  };
-  struct Snapshot {
-    Ref<Transform> target;
-    Vec3 position;
-    Quat rotation;
-  };
-  void reset();
-  void bind();
-  void startTransition(const AnimatorTransition& t);
-  bool conditionsHold(const AnimatorTransition& t) const;
-  void writePose();
+  // Joining and leaving the animation pass.
+  void onEnable() override;
+  void onDisable() override;
 
-  const AnimatorController* controller_ = nullptr;
-  std::vector<int> values_;
-  int state_ = -1;
-  float time_ = 0;  // seconds into the state's clip (speed applied)
-  bool blending_ = false;
-  float blendElapsed_ = 0;
-  float blendDuration_ = 0;
-  std::vector<Snapshot> snapshot_;
-  std::vector<std::vector<Binding>> bindings_;  // per clip, per track
-  bool bound_ = false;
+  // The playback state, its bindings and its place in the pass live on the engine's side.
+  std::unique_ptr<engine::AnimatorPlayback> playback_;
 };
 
 }  // namespace rf

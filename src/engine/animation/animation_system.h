@@ -6,6 +6,9 @@
 //   world.addSystem(animation.get());
 //   ...
 //   world.removeSystem(animation.get());
+//
+// The system holds no state of its own: each animate(world, dt) advances that world's animators
+// (see animator_playback.h), which is also how benchmarks step them by hand.
 
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
-#include "engine/animation/animation_system.h"
-#include "engine/animation/lab_components.h"
+#include "engine/animation/animator_playback.h"
+#include "engine/core/runtime.h"
 
 namespace rf {
 
@@ -20,9 +21,22 @@ int AnimatorController::findParameter(std::string_view name) const {
   return -1;
 }
 
-// --- animator ------------------------------------------------------------------------------------
+// --- the pass
+// --------------------------------------------------------------------------------------
+
+namespace engine {
 
 namespace {
+
+using Pass = std::vector<AnimatorPlayback*>;
+// The passes live in the runtime; an animator freed after its runtime has gone (never in a
+// well-ordered run) has no pass left to leave.
+std::unordered_map<const World*, Pass>* passes() {
+  Runtime* r = installedRuntime();
+  return r ? &r->animationPasses : nullptr;
+}
+
+uint64_t gNextSerial = 0;
 
 Transform* findPart(Transform& root, std::string_view name) {
   if (root.object().name() == name) return &root;
@@ -31,47 +45,63 @@ Transform* findPart(Transform& root, std::string_view name) {
   return nullptr;
 }
 
-// The value of a track at `t` seconds: the keys either side, interpolated (rotations the short
-// way round).
-void sample(const AnimationTrack& tr, float t, Quat* rot, Vec3* pos) {
-  const auto& ts = tr.times;
-  size_t hi = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
-  size_t i0, i1;
-  float w = 0;
-  if (hi == 0) {
-    i0 = i1 = 0;
-  } else if (hi >= ts.size()) {
-    i0 = i1 = ts.size() - 1;
-  } else {
-    i0 = hi - 1;
-    i1 = hi;
-    float span = ts[i1] - ts[i0];
-    w = span > 0 ? (t - ts[i0]) / span : 1;
-  }
-  if (rot && !tr.rotations.empty()) *rot = nlerp(tr.rotations[i0], tr.rotations[i1], w);
-  if (pos && !tr.positions.empty()) *pos = glm::mix(tr.positions[i0], tr.positions[i1], w);
+Color mix(const Color& a, const Color& b, float w) {
+  return {a.r + (b.r - a.r) * w, a.g + (b.g - a.g) * w, a.b + (b.b - a.b) * w,
+          a.a + (b.a - a.a) * w};
 }
 
 }  // namespace
 
-void Animator::describe(Fields& f) {
-  const AnimatorController* before = controller_;
-  f.field("controller", controller_);
-  f.field("speed", speed);
-  if (f.loading() && controller_ != before) {
-    const AnimatorController* c = controller_;
-    controller_ = nullptr;
-    setController(c);
-  }
+AnimatorPlayback::AnimatorPlayback(Animator& owner) : owner_(owner), serial_(gNextSerial++) {}
+
+AnimatorPlayback::~AnimatorPlayback() { leave(); }
+
+void AnimatorPlayback::join() {
+  if (pass_) return;
+  pass_ = &owner_.object().world();
+  Pass& list = runtime().animationPasses[pass_];
+  auto at = std::lower_bound(list.begin(), list.end(), serial_,
+                             [](const AnimatorPlayback* p, uint64_t s) { return p->serial_ < s; });
+  list.insert(at, this);
 }
 
-void Animator::setController(const AnimatorController* c) {
-  if (c == controller_ && !values_.empty()) return;
+void AnimatorPlayback::leave() {
+  if (!pass_) return;
+  auto* all = passes();
+  const World* w = pass_;
+  pass_ = nullptr;
+  if (!all) return;
+  auto it = all->find(w);
+  if (it == all->end()) return;
+  std::erase(it->second, this);
+  if (it->second.empty()) all->erase(it);
+}
+
+void animateWorld(const World& world, float dt, float unscaledDt) {
+  auto& all = runtime().animationPasses;
+  auto it = all.find(&world);
+  if (it == all.end()) return;
+  // Advancing writes poses only; no callback runs that could change the list meanwhile.
+  const Pass& list = it->second;
+  for (AnimatorPlayback* p : list) p->advance(p->owner().unscaledTime ? unscaledDt : dt);
+}
+
+size_t animatorsInPass(const World* world) {
+  auto& all = runtime().animationPasses;
+  auto it = all.find(world);
+  return it == all.end() ? 0 : it->second.size();
+}
+
+// --- playback
+// --------------------------------------------------------------------------------------
+
+void AnimatorPlayback::setController(const AnimatorController* c, bool restart) {
+  if (c == controller_ && !values_.empty() && !restart) return;
   controller_ = c;
   reset();
 }
 
-void Animator::reset() {
+void AnimatorPlayback::reset() {
   values_.clear();
   bindings_.clear();
   snapshot_.clear();
@@ -86,75 +116,50 @@ void Animator::reset() {
         std::clamp(controller_->defaultState, 0, static_cast<int>(controller_->states.size()) - 1);
 }
 
-void Animator::setBool(std::string_view name, bool value) {
-  if (!controller_) return;
+int AnimatorPlayback::parameter(std::string_view name, AnimatorParameterType type) const {
+  if (!controller_) return -1;
   int i = controller_->findParameter(name);
-  if (i < 0 || controller_->parameters[static_cast<size_t>(i)].type != AnimatorParameterType::Bool)
-    return;
-  values_[static_cast<size_t>(i)] = value ? 1 : 0;
+  if (i < 0 || controller_->parameters[static_cast<size_t>(i)].type != type) return -1;
+  return i;
 }
 
-bool Animator::getBool(std::string_view name) const {
-  if (!controller_) return false;
-  int i = controller_->findParameter(name);
-  if (i < 0 || controller_->parameters[static_cast<size_t>(i)].type != AnimatorParameterType::Bool)
-    return false;
-  return values_[static_cast<size_t>(i)] != 0;
-}
-
-void Animator::setInteger(std::string_view name, int value) {
-  if (!controller_) return;
-  int i = controller_->findParameter(name);
-  if (i < 0 || controller_->parameters[static_cast<size_t>(i)].type != AnimatorParameterType::Int)
-    return;
-  values_[static_cast<size_t>(i)] = value;
-}
-
-int Animator::getInteger(std::string_view name) const {
-  if (!controller_) return 0;
-  int i = controller_->findParameter(name);
-  if (i < 0 || controller_->parameters[static_cast<size_t>(i)].type != AnimatorParameterType::Int)
-    return 0;
-  return values_[static_cast<size_t>(i)];
-}
-
-void Animator::play(std::string_view state) {
-  if (!controller_) return;
-  int s = controller_->findState(state);
-  if (s < 0) return;
-  state_ = s;
+void AnimatorPlayback::play(int state) {
+  state_ = state;
   time_ = 0;
   blending_ = false;
   snapshot_.clear();
 }
 
-bool Animator::hasState(std::string_view state) const {
-  return controller_ && controller_->findState(state) >= 0;
-}
-
-const std::string& Animator::currentStateName() const {
-  static const std::string none;
-  if (!controller_ || state_ < 0) return none;
-  return controller_->states[static_cast<size_t>(state_)].name;
-}
-
-float Animator::normalizedTime() const {
+float AnimatorPlayback::normalizedTime() const {
   if (!controller_ || state_ < 0) return 0;
   const AnimatorState& s = controller_->states[static_cast<size_t>(state_)];
   float len = controller_->clips[static_cast<size_t>(s.clip)].length;
   return len > 0 ? time_ / len : 0;
 }
 
-void Animator::bind() {
+void AnimatorPlayback::bind() {
   bindings_.assign(controller_->clips.size(), {});
+  size_t mostTracks = 0;
   for (size_t c = 0; c < controller_->clips.size(); ++c) {
-    for (const AnimationTrack& tr : controller_->clips[c].tracks)
-      bindings_[c].push_back({Ref<Transform>(findPart(transform(), tr.part))});
+    const auto& tracks = controller_->clips[c].tracks;
+    mostTracks = std::max(mostTracks, tracks.size());
+    bindings_[c].reserve(tracks.size());
+    for (const AnimationTrack& tr : tracks) {
+      Binding b;
+      if (Transform* t = findPart(owner_.transform(), tr.part)) {
+        b.transform = t;
+        b.rect = t->object().getComponent<RectTransform>();
+        b.image = t->object().getComponent<Image>();
+      }
+      bindings_[c].push_back(std::move(b));
+    }
   }
+  // Every later blend fits in this.
+  snapshot_.reserve(mostTracks);
   bound_ = true;
 }
 
-bool Animator::conditionsHold(const AnimatorTransition& t) const {
+bool AnimatorPlayback::conditionsHold(const AnimatorTransition& t) const {
   if (t.hasExitTime && normalizedTime() + 1e-6f < t.exitTime) return false;
   for (const AnimatorCondition& c : t.conditions) {
     int v = values_[static_cast<size_t>(c.parameter)];
@@ -184,16 +189,32 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
   return true;
 }
 
-void Animator::startTransition(const AnimatorTransition& t) {
+// The values of the parts as they stand, for the channels the track drives.
+AnimatorPlayback::Pose AnimatorPlayback::current(const AnimationTrack& tr, const Binding& b) {
+  Pose p;
+  Transform* t = b.transform.get();
+  if (!t) return p;
+  p.taken = true;
+  p.rotation = t->localRotation();
+  p.position = t->localPosition();
+  p.scale = t->localScale();
+  if (const RectTransform* r = b.rect.get()) {
+    p.anchoredPosition = r->anchoredPosition;
+    p.zRotation = r->zRotation;
+  }
+  if (const Image* i = b.image.get(); i && !tr.colors.empty()) p.color = i->color;
+  return p;
+}
+
+void AnimatorPlayback::startTransition(const AnimatorTransition& t) {
   // Blend from the pose as it stands, so that an interrupted blend or a pose the game moved
   // carries on smoothly.
   const AnimatorState& to = controller_->states[static_cast<size_t>(t.to)];
+  const AnimationClip& clip = controller_->clips[static_cast<size_t>(to.clip)];
   const auto& binds = bindings_[static_cast<size_t>(to.clip)];
-  // One entry per track of the new state's clip.
-  snapshot_.assign(binds.size(), {});
-  for (size_t i = 0; i < binds.size(); ++i)
-    if (Transform* tr = binds[i].target.get())
-      snapshot_[i] = {binds[i].target, tr->localPosition(), tr->localRotation()};
+  // One entry per track of the new state's clip; bind() reserved room for the largest clip.
+  snapshot_.clear();
+  for (size_t i = 0; i < binds.size(); ++i) snapshot_.push_back(current(clip.tracks[i], binds[i]));
   state_ = t.to;
   time_ = 0;
   blending_ = t.duration > 0;
@@ -201,10 +222,10 @@ void Animator::startTransition(const AnimatorTransition& t) {
   blendDuration_ = t.duration;
 }
 
-void Animator::advance(float dt) {
+void AnimatorPlayback::advance(float dt) {
   if (!controller_ || state_ < 0) return;
   if (!bound_) bind();
-  const float step = std::max(dt * speed, 0.0f);
+  const float step = std::max(dt * owner_.speed, 0.0f);
   time_ += step * controller_->states[static_cast<size_t>(state_)].speed;
   if (blending_) {
     blendElapsed_ += step;
@@ -220,7 +241,45 @@ void Animator::advance(float dt) {
   writePose();
 }
 
-void Animator::writePose() {
+// The value of a track at `t` seconds: the keys either side, interpolated.
+void AnimatorPlayback::sample(const AnimationTrack& tr, float t, Pose& out) {
+  const auto& ts = tr.times;
+  size_t hi = static_cast<size_t>(std::upper_bound(ts.begin(), ts.end(), t) - ts.begin());
+  size_t i0, i1;
+  float w = 0;
+  if (hi == 0) {
+    i0 = i1 = 0;
+  } else if (hi >= ts.size()) {
+    i0 = i1 = ts.size() - 1;
+  } else {
+    i0 = hi - 1;
+    i1 = hi;
+    float span = ts[i1] - ts[i0];
+    w = span > 0 ? (t - ts[i0]) / span : 1;
+  }
+  if (!tr.rotations.empty()) out.rotation = nlerp(tr.rotations[i0], tr.rotations[i1], w);
+  if (!tr.positions.empty()) out.position = glm::mix(tr.positions[i0], tr.positions[i1], w);
+  if (!tr.scales.empty()) out.scale = glm::mix(tr.scales[i0], tr.scales[i1], w);
+  if (!tr.anchoredPositions.empty())
+    out.anchoredPosition = glm::mix(tr.anchoredPositions[i0], tr.anchoredPositions[i1], w);
+  if (!tr.zRotations.empty())
+    out.zRotation = tr.zRotations[i0] + (tr.zRotations[i1] - tr.zRotations[i0]) * w;
+  if (!tr.colors.empty()) out.color = mix(tr.colors[i0], tr.colors[i1], w);
+}
+
+void AnimatorPlayback::apply(const AnimationTrack& tr, const Binding& b, const Pose& p) {
+  Transform* t = b.transform.get();
+  if (!tr.rotations.empty()) t->setLocalRotation(p.rotation);
+  if (!tr.positions.empty()) t->setLocalPosition(p.position);
+  if (!tr.scales.empty()) t->setLocalScale(p.scale);
+  if (RectTransform* r = b.rect.get()) {
+    if (!tr.anchoredPositions.empty()) r->anchoredPosition = p.anchoredPosition;
+    if (!tr.zRotations.empty()) r->zRotation = p.zRotation;
+  }
+  if (Image* i = b.image.get(); i && !tr.colors.empty()) i->color = p.color;
+}
+
+void AnimatorPlayback::writePose() {
   const AnimatorState& s = controller_->states[static_cast<size_t>(state_)];
   const AnimationClip& clip = controller_->clips[static_cast<size_t>(s.clip)];
   float t = time_;
@@ -233,46 +292,90 @@ void Animator::writePose() {
   const float w = blending_ && blendDuration_ > 0 ? blendElapsed_ / blendDuration_ : 1;
   const auto& binds = bindings_[static_cast<size_t>(s.clip)];
   for (size_t i = 0; i < clip.tracks.size(); ++i) {
-    Transform* target = binds[i].target.get();
-    if (!target) continue;
+    const Binding& b = binds[i];
+    if (!b.transform) continue;
     const AnimationTrack& tr = clip.tracks[i];
-    Quat rot = target->localRotation();
-    Vec3 pos = target->localPosition();
-    sample(tr, t, &rot, &pos);
-    if (w < 1 && i < snapshot_.size() && snapshot_[i].target.get() == target) {
-      rot = nlerp(snapshot_[i].rotation, rot, w);
-      pos = glm::mix(snapshot_[i].position, pos, w);
+    Pose p;
+    sample(tr, t, p);
+    if (w < 1 && i < snapshot_.size() && snapshot_[i].taken) {
+      const Pose& from = snapshot_[i];
+      if (!tr.rotations.empty()) p.rotation = nlerp(from.rotation, p.rotation, w);
+      if (!tr.positions.empty()) p.position = glm::mix(from.position, p.position, w);
+      if (!tr.scales.empty()) p.scale = glm::mix(from.scale, p.scale, w);
+      if (!tr.anchoredPositions.empty())
+        p.anchoredPosition = glm::mix(from.anchoredPosition, p.anchoredPosition, w);
+      if (!tr.zRotations.empty()) p.zRotation = from.zRotation + (p.zRotation - from.zRotation) * w;
+      if (!tr.colors.empty()) p.color = mix(from.color, p.color, w);
     }
-    if (!tr.rotations.empty()) target->setLocalRotation(rot);
-    if (!tr.positions.empty()) target->setLocalPosition(pos);
+    apply(tr, b, p);
   }
   if (!blending_) snapshot_.clear();
 }
 
-// --- system ------------------------------------------------------------------------------------
+}  // namespace engine
 
-namespace engine {
+// --- animator ------------------------------------------------------------------------------------
 
-namespace {
-class AnimationSystem final : public WorldSystem {
- public:
-  void animate(WorldImpl& world, float dt) override {
-    world.forEach<Animator>([dt](Animator& a) {
-      if (a.isActiveAndEnabled()) a.advance(dt);
-    });
-  }
-};
-}  // namespace
+Animator::Animator() : playback_(std::make_unique<engine::AnimatorPlayback>(*this)) {}
 
-void registerControllerResolver();
+Animator::~Animator() = default;
 
-void registerAnimationComponents() {
-  registerComponentType<Animator>(ComponentOrigin::Engine);
-  registerComponentType<AnimationStateTour>();
-  registerControllerResolver();
+void Animator::describe(Fields& f) {
+  const AnimatorController* c = playback_->controller();
+  f.field("controller", c);
+  f.field("speed", speed);
+  f.field("unscaledTime", unscaledTime);
+  if (f.loading() && c != playback_->controller()) playback_->setController(c, true);
 }
 
-std::unique_ptr<WorldSystem> createAnimationSystem() { return std::make_unique<AnimationSystem>(); }
+void Animator::onEnable() { playback_->join(); }
+void Animator::onDisable() { playback_->leave(); }
 
-}  // namespace engine
+const AnimatorController* Animator::controller() const { return playback_->controller(); }
+
+void Animator::setController(const AnimatorController* c) { playback_->setController(c, false); }
+
+void Animator::setBool(std::string_view name, bool value) {
+  int i = playback_->parameter(name, AnimatorParameterType::Bool);
+  if (i >= 0) playback_->setValue(i, value ? 1 : 0);
+}
+
+bool Animator::getBool(std::string_view name) const {
+  int i = playback_->parameter(name, AnimatorParameterType::Bool);
+  return i >= 0 && playback_->value(i) != 0;
+}
+
+void Animator::setInteger(std::string_view name, int value) {
+  int i = playback_->parameter(name, AnimatorParameterType::Int);
+  if (i >= 0) playback_->setValue(i, value);
+}
+
+int Animator::getInteger(std::string_view name) const {
+  int i = playback_->parameter(name, AnimatorParameterType::Int);
+  return i >= 0 ? playback_->value(i) : 0;
+}
+
+void Animator::play(std::string_view state) {
+  const AnimatorController* c = playback_->controller();
+  if (!c) return;
+  int s = c->findState(state);
+  if (s >= 0) playback_->play(s);
+}
+
+bool Animator::hasState(std::string_view state) const {
+  const AnimatorController* c = playback_->controller();
+  return c && c->findState(state) >= 0;
+}
+
+const std::string& Animator::currentStateName() const {
+  static const std::string none;
+  const AnimatorController* c = playback_->controller();
+  if (!c || playback_->state() < 0) return none;
+  return c->states[static_cast<size_t>(playback_->state())].name;
+}
+
+float Animator::normalizedTime() const { return playback_->normalizedTime(); }
+
+bool Animator::inTransition() const { return playback_->inTransition(); }
+
 }  // namespace rf

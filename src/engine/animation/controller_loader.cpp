@@ -14,10 +14,18 @@
 //                                                      "less": 2}],
 //                     "exitTime": 0.9, "duration": 0.15}, ...]}
 //
-// A key pose names parts by object name with local Euler degrees (z, then x, then y) and/or a
-// local position; a part's track is made of the keys that mention it. "from": "*" is a
-// transition from any state; "exitTime" (optional) is in the source state's normalised time.
+// A key pose names parts by object name, each with one or more channels:
+//   "euler": [x, y, z]           local rotation, Euler degrees (z, then x, then y)
+//   "position": [x, y, z]        local position
+//   "scale": [x, y, z]           local scale (an interface element's size factor as well)
+//   "anchoredPosition": [x, y]   the part's RectTransform, canvas units
+//   "zRotation": degrees         the part's RectTransform, counter-clockwise
+//   "color": "#RRGGBB[AA]" | [r, g, b(, a)]   the part's Image, components 0..1
+// A part's track is made of the keys that mention it, and every such key gives the same
+// channels. "from": "*" is a transition from any state; "exitTime" (optional) is in the source
+// state's normalised time.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -76,6 +84,27 @@ class Reader {
     if (!j.is_boolean()) fail(ptr, "expected true or false");
     return j.get<bool>();
   }
+  Vec2 vec2(const Json& j, const std::string& ptr) const {
+    if (!j.is_array() || j.size() != 2) fail(ptr, "expected [x, y]");
+    return {number(j[0], ptr + "/0"), number(j[1], ptr + "/1")};
+  }
+  Color color(const Json& j, const std::string& ptr) const {
+    Color c;
+    if (j.is_string()) {
+      if (!parseHexColor(j.get<std::string>(), c))
+        fail(ptr, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+      return c;
+    }
+    if (!j.is_array() || j.size() < 3 || j.size() > 4)
+      fail(ptr, "expected [r, g, b] or [r, g, b, a]");
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string p = ptr + "/" + std::to_string(i);
+      v[i] = number(j[i], p);
+      if (!(v[i] >= 0 && v[i] <= 1)) fail(p, "a colour component lies in 0..1");
+    }
+    return {v[0], v[1], v[2], v[3]};
+  }
   Vec3 vec3(const Json& j, const std::string& ptr) const {
     if (!j.is_array() || j.size() != 3) fail(ptr, "expected [x, y, z]");
     Vec3 v;
@@ -88,6 +117,15 @@ class Reader {
   std::string file_;
 };
 
+// The channel names a part's entry gives, sorted.
+std::vector<std::string> channelsOf(const Json& part) {
+  std::vector<std::string> out;
+  for (auto it = part.begin(); it != part.end(); ++it)
+    if (it.key() != "$comment") out.push_back(it.key());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationClip& clip) {
   r.object(j, ptr);
   r.onlyKeys(j, ptr, {"length", "keys"});
@@ -96,6 +134,7 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
   const Json& keys = r.array(r.need(j, ptr, "keys"), ptr + "/keys");
   if (keys.empty()) r.fail(ptr + "/keys", "a clip needs at least one key");
   std::map<std::string, size_t> trackOf;
+  std::map<std::string, std::vector<std::string>> channelsOfPart;
   float lastTime = -1;
   for (size_t k = 0; k < keys.size(); ++k) {
     std::string kp = ptr + "/keys/" + std::to_string(k);
@@ -109,19 +148,27 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
     for (auto it = pose.begin(); it != pose.end(); ++it) {
       std::string pp = kp + "/pose/" + it.key();
       r.object(*it, pp);
-      r.onlyKeys(*it, pp, {"euler", "position"});
-      auto [slot, fresh] = trackOf.emplace(it.key(), clip.tracks.size());
-      if (fresh) clip.tracks.push_back({it.key(), {}, {}, {}});
-      AnimationTrack& tr = clip.tracks[slot->second];
-      const bool hasEuler = it->contains("euler"), hasPos = it->contains("position");
-      if (!hasEuler && !hasPos) r.fail(pp, "a part needs \"euler\" or \"position\"");
+      r.onlyKeys(*it, pp, {"euler", "position", "scale", "anchoredPosition", "zRotation", "color"});
+      const std::vector<std::string> channels = channelsOf(*it);
+      if (channels.empty()) r.fail(pp, "a part needs at least one channel");
       // A part keeps the same channels in every key that mentions it.
-      if (!tr.times.empty() &&
-          (hasEuler != !tr.rotations.empty() || hasPos != !tr.positions.empty()))
+      auto [known, first] = channelsOfPart.emplace(it.key(), channels);
+      if (!first && known->second != channels)
         r.fail(pp, "the part's channels differ from its earlier keys");
+      auto [slot, fresh] = trackOf.emplace(it.key(), clip.tracks.size());
+      if (fresh) clip.tracks.push_back({.part = it.key()});
+      AnimationTrack& tr = clip.tracks[slot->second];
       tr.times.push_back(t);
-      if (hasEuler) tr.rotations.push_back(quatFromEuler(r.vec3((*it)["euler"], pp + "/euler")));
-      if (hasPos) tr.positions.push_back(r.vec3((*it)["position"], pp + "/position"));
+      const Json& part = *it;
+      auto has = [&](const char* c) { return part.contains(c); };
+      auto at = [&](const char* c) { return pp + "/" + c; };
+      if (has("euler")) tr.rotations.push_back(quatFromEuler(r.vec3(part["euler"], at("euler"))));
+      if (has("position")) tr.positions.push_back(r.vec3(part["position"], at("position")));
+      if (has("scale")) tr.scales.push_back(r.vec3(part["scale"], at("scale")));
+      if (has("anchoredPosition"))
+        tr.anchoredPositions.push_back(r.vec2(part["anchoredPosition"], at("anchoredPosition")));
+      if (has("zRotation")) tr.zRotations.push_back(r.number(part["zRotation"], at("zRotation")));
+      if (has("color")) tr.colors.push_back(r.color(part["color"], at("color")));
     }
   }
 }

@@ -29,6 +29,7 @@
 
 namespace rf::engine {
 
+class AnimatorPlayback;
 class AudioBackend;
 class KeyBindings;
 class PhysicsWorld;
@@ -81,6 +82,10 @@ class Runtime {
   // --- rendering ---------------------------------------------------------------------------------
   RenderSettings renderSettings;
   int qualityLevel = 2;  // 0..2
+
+  // --- animation -------------------------------------------------------------------------------
+  // Each world's animators in creation order; a world's entry exists only while it has some.
+  std::unordered_map<const World*, std::vector<AnimatorPlayback*>> animationPasses;
 
   // --- physics -----------------------------------------------------------------------------------
   std::unordered_map<const World*, PhysicsWorld*> physicsWorlds;

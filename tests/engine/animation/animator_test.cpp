@@ -1,5 +1,8 @@
 #include <cmath>
+#include <functional>
+#include <memory>
 
+#include "engine/animation/animator_playback.h"
 #include "engine/physics/physics_fixture.h"
 #include "platform/content.h"
 
@@ -118,6 +121,68 @@ TEST_F(AnimatorTest, PlayJumpsAndSpeedScalesTime) {
   EXPECT_FALSE(animator().getBool("missing"));
 }
 
+// The animation pass holds exactly the animators that are enabled on active objects.
+TEST_F(AnimatorTest, ThePassHoldsTheActiveAndEnabledAnimators) {
+  Object& body = object("body");
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    size_t inPass;
+  };
+  const Step steps[] = {
+      {"loaded", [] {}, 1},
+      {"disabled", [&] { animator().setEnabled(false); }, 0},
+      {"enabled", [&] { animator().setEnabled(true); }, 1},
+      {"object deactivated", [&] { body.setActive(false); }, 0},
+      {"disabled while inactive", [&] { animator().setEnabled(false); }, 0},
+      {"enabled while inactive", [&] { animator().setEnabled(true); }, 0},
+      {"object activated", [&] { body.setActive(true); }, 1},
+      {"a second one added",
+       [&] { body.transform().find("arm")->object().addComponent<Animator>(); }, 2},
+      {"the second destroyed",
+       [&] { world_.destroy(body.transform().find("arm")->object().getComponent<Animator>()); }, 1},
+      {"object destroyed", [&] { world_.destroy(&body); }, 0},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(engine::animatorsInPass(&world_), s.inPass) << s.what;
+  }
+  frames(1);  // the destroyed ones are freed; nothing is left behind
+  EXPECT_EQ(engine::animatorsInPass(&world_), 0u);
+}
+
+// Shutting the engine down frees components without callbacks; their animators leave the pass
+// all the same, so that no later world at the same address meets them.
+TEST(AnimatorPass, AnimatorsFreedWithTheirWorldLeaveThePass) {
+  auto world = std::make_unique<engine::WorldImpl>();
+  const World* address = world.get();
+  world->createObject("a")->addComponent<Animator>();
+  ASSERT_EQ(engine::animatorsInPass(address), 1u);
+  world.reset();
+  EXPECT_EQ(engine::animatorsInPass(address), 0u);
+}
+
+// Two animators driving the same part: the one created later writes last, whatever order they
+// were enabled in.
+TEST_F(AnimatorTest, AnimatorsAdvanceInCreationOrder) {
+  writeAsset("animations/turn.json", R"({"clips": {"c": {"length": 1, "keys": [
+      {"time": 0, "pose": {"arm": {"euler": [0, 0, 30]}}}]}}, "states": [{"name": "a", "clip": "c"}]})");
+  loadSceneText("two", R"({"objects": [{"name": "body", "children": [{"name": "arm"}],
+      "components": [{"type": "Animator", "controller": "test"},
+                     {"type": "Animator", "controller": "turn"}]}]})");
+  auto animators = object("body").getComponents<Animator>();
+  ASSERT_EQ(animators.size(), 2u);
+  frames(1, 0.5f);
+  EXPECT_NEAR(armZ(), 30.0f, 1e-3f);
+  animators[0]->setEnabled(false);  // the first one now joins the pass after the second
+  animators[0]->setEnabled(true);
+  frames(1, 0.25f);
+  EXPECT_NEAR(armZ(), 30.0f, 1e-3f);
+  animators[1]->setEnabled(false);
+  frames(1, 0.25f);  // idle at 1.0 s, looped to its start
+  EXPECT_NEAR(armZ(), 0.0f, 1e-3f);
+}
+
 TEST(AnimatorController, MalformedFilesNameTheirPlace) {
   struct Case {
     const char* what;
@@ -149,7 +214,8 @@ TEST(AnimatorController, MalformedFilesNameTheirPlace) {
   const char* falling = R"({"clips": {"c": {"length": 1, "keys": [
       {"time": 0.5, "pose": {"p": {"euler": [0, 0, 0]}}},
       {"time": 0.2, "pose": {"p": {"euler": [0, 0, 0]}}}]}}, "states": [{"name": "a", "clip": "c"}]})";
-  EXPECT_THROW(engine::parseAnimatorController(nlohmann::ordered_json::parse(falling), "f"), ContentError);
+  EXPECT_THROW(engine::parseAnimatorController(nlohmann::ordered_json::parse(falling), "f"),
+               ContentError);
 }
 
 }  // namespace
