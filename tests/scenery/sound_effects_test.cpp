@@ -7,6 +7,7 @@
 #include "scenery/load_icon.h"
 #include "state/global_manager.h"
 #include "support/engine_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipVolumeTest,
                          ::testing::Values(VolumeCase{8, 0.05f, 0.7f}, VolumeCase{5, 0.3f, 0.7f},
                                            VolumeCase{10, 1.0f, 0.2f}, VolumeCase{3, 0.2f, 1.0f},
                                            VolumeCase{0, 1.0f, 1.0f}, VolumeCase{6, 0.2f, 1.0f},
-                                           VolumeCase{7, 1.0f, 1.0f}, VolumeCase{9, 0.5f, 1.0f}));
+                                           VolumeCase{7, 1.0f, 1.0f}, VolumeCase{9, 0.5f, 1.0f}),
+                         test::namedBy([](const VolumeCase& c) { return "clip" + std::to_string(c.clip); }));
 
 TEST_F(SoundEffectsTest, ASecondClipOnTheSameSourceReplacesTheFirst) {
   effects_->playClip(1, 0.2f);

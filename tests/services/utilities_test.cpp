@@ -8,6 +8,7 @@
 #include "services/object_pool.h"
 #include "services/singleton.h"
 #include "support/engine_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "/scenes/0/play", "expected an array"},
                       BadFileCase{"TextNotAString", R"({"scenes": {"0": {"play": ["开始", 5]}}})",
                                   "/scenes/0/play/1", "expected a text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::byName);
 
 TEST_F(LocalizationFileTest, ANameDefinedTwiceForOneSceneIsAnError) {
   writeAsset("localization/a.json", R"({"scenes": {"0": {"play": ["开始", "Play"]}}})");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.h"
+#include "support/case_names.h"
 
 namespace rf::engine {
 namespace {
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"quit 0\n", "play.txt: line 1: quit: takes no operand"},
         BadLine{"screenshot shot.bmp\n",
                 "play.txt: line 1: screenshot: expected a file name "
-                "ending in .png"}));
+                "ending in .png"}),
+    test::namedBy([](const BadLine& c) { return c.text; }));
 
 TEST(Script, UnreadableFileIsAnError) {
   ScriptResult r = loadScript("/nonexistent/ragflip/script.txt");

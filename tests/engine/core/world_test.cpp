@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/engine_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -239,7 +240,7 @@ TEST_F(WorldTest, TransformsComposeAndRotateAboutPoints) {
 }
 
 struct BadScene {
-  const char* what;
+  const char* name;
   const char* json;
   const char* place;
   const char* reason;
@@ -251,7 +252,7 @@ TEST_P(SceneErrors, NameTheFileThePlaceAndTheReason) {
   const BadScene& c = GetParam();
   try {
     loadSceneText("bad", c.json);
-    FAIL() << "loaded a bad scene: " << c.what;
+    FAIL() << "loaded a bad scene: " << c.name;
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "scenes/bad.json");
     EXPECT_EQ(e.place, c.place) << e.what();
@@ -277,12 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"missing prefab", R"({"objects": [{"prefab": "ghost"}]})", "/objects/0/prefab",
                  "no prefab named 'ghost'"},
         BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0", "needs a \"name\""}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    test::byName);
 
 }  // namespace
 }  // namespace rf

@@ -15,6 +15,7 @@
 #include <stb/stb_image.h>
 
 #include "support/engine_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, DemoScreenshot,
                                            // The shaders must stay inside what a phone runs.
                                            ContextCase{"OpenGLES30", "RAGFLIP_GLES=1",
                                                        "OpenGL ES 3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::byName);
 
 }  // namespace
 }  // namespace rf

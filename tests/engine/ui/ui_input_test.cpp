@@ -2,6 +2,7 @@
 
 #include "engine/core/json_fields.h"
 #include "ui_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -284,7 +285,10 @@ TEST_P(EventArgs, KeepTheirJsonType) {
 INSTANTIATE_TEST_SUITE_P(Cases, EventArgs,
                          ::testing::Values(ArgCase{"", std::monostate{}}, ArgCase{"3", 3},
                                            ArgCase{"-2.5", -2.5f}, ArgCase{"true", true},
-                                           ArgCase{"\"hi\"", std::string("hi")}));
+                                           ArgCase{"\"hi\"", std::string("hi")}),
+                         test::namedBy([](const ArgCase& c) {
+                           return *c.json ? "arg " + std::string(c.json) : std::string("noArg");
+                         }));
 
 struct BadBinding {
   const char* action;
@@ -316,7 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadBinding{R"({"target": "@counter", "method": "add", "arg": [1]})",
                    "/objects/0/components/1/onClick/0/arg", "expected an argument"},
         BadBinding{R"({"target": "@counter", "method": "add", "args": 1})",
-                   "/objects/0/components/1/onClick/0/args", "unknown field 'args'"}));
+                   "/objects/0/components/1/onClick/0/args", "unknown field 'args'"}),
+    test::namedBy([](const BadBinding& c) {
+      const std::string place = c.place;
+      return place.substr(place.rfind('/') + 1);
+    }));
 
 }  // namespace
 }  // namespace rf
