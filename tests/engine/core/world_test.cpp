@@ -2,6 +2,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/case_names.h"
+#include "support/content_errors.h"
 
 namespace rf {
 namespace {
@@ -243,7 +244,7 @@ struct BadScene {
   const char* name;
   const char* json;
   const char* place;
-  const char* reason;
+  ContentErrorKind kind;
 };
 
 class SceneErrors : public WorldTest, public ::testing::WithParamInterface<BadScene> {};
@@ -256,7 +257,7 @@ TEST_P(SceneErrors, NameTheFileThePlaceAndTheReason) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "scenes/bad.json");
     EXPECT_EQ(e.place, c.place) << e.what();
-    EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.what();
+    EXPECT_EQ(e.kind, c.kind) << e.what();
   }
   EXPECT_TRUE(world_.rootObjects().empty()) << "a failed load leaves nothing behind";
 }
@@ -264,20 +265,20 @@ TEST_P(SceneErrors, NameTheFileThePlaceAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneErrors,
     ::testing::Values(
-        BadScene{"syntax", "{\"objects\": [\n  {\"name\": }]}", "line 2, column 12", "malformed"},
+        BadScene{"syntax", "{\"objects\": [\n  {\"name\": }]}", "line 2, column 12", ContentErrorKind::Malformed},
         BadScene{"unknown type", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
-                 "/objects/0/components/0/type", "unknown component type 'Nope'"},
+                 "/objects/0/components/0/type", ContentErrorKind::UnknownName},
         BadScene{"unknown field", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "lable": "x"}]}]})",
-                 "/objects/0/components/0/lable", "unknown field 'lable'"},
+                 "/objects/0/components/0/lable", ContentErrorKind::UnknownKey},
         BadScene{"wrong type", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "numbers": [1, "two"]}]}]})",
-                 "/objects/0/components/0/numbers/1", "expected an integer"},
+                 "/objects/0/components/0/numbers/1", ContentErrorKind::WrongType},
         BadScene{"missing object", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peer": "@ghost"}]}]})",
-                 "/objects/0/components/0/peer", "no object at 'ghost'"},
+                 "/objects/0/components/0/peer", ContentErrorKind::UnknownName},
         BadScene{"missing component", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peerProbe": "@b"}]}, {"name": "b"}]})",
-                 "/objects/0/components/0/peerProbe", "has no Probe"},
+                 "/objects/0/components/0/peerProbe", ContentErrorKind::UnknownName},
         BadScene{"missing prefab", R"({"objects": [{"prefab": "ghost"}]})", "/objects/0/prefab",
-                 "no prefab named 'ghost'"},
-        BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0", "needs a \"name\""}),
+                 ContentErrorKind::UnknownName},
+        BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0", ContentErrorKind::MissingKey}),
     test::byName);
 
 }  // namespace

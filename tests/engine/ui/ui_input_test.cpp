@@ -3,6 +3,7 @@
 #include "engine/core/json_fields.h"
 #include "ui_fixture.h"
 #include "support/case_names.h"
+#include "support/content_errors.h"
 
 namespace rf {
 namespace {
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EventArgs,
 struct BadBinding {
   const char* action;
   const char* place;
-  const char* reason;
+  ContentErrorKind kind;
 };
 
 class EventBindingErrors : public UiInputTest, public ::testing::WithParamInterface<BadBinding> {};
@@ -307,7 +308,7 @@ TEST_P(EventBindingErrors, NameThePlaceAndTheReason) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "scenes/bad.json");
     EXPECT_EQ(e.place, GetParam().place) << e.what();
-    EXPECT_NE(e.reason.find(GetParam().reason), std::string::npos) << e.what();
+    EXPECT_EQ(e.kind, GetParam().kind) << e.what();
   }
 }
 
@@ -316,11 +317,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadBinding{R"({"target": "@counter", "method": "nope"})",
                    "/objects/0/components/1/onClick/0/method",
-                   "object 'counter' has no method 'nope'"},
+                   ContentErrorKind::UnknownName},
         BadBinding{R"({"target": "@counter", "method": "add", "arg": [1]})",
-                   "/objects/0/components/1/onClick/0/arg", "expected an argument"},
+                   "/objects/0/components/1/onClick/0/arg", ContentErrorKind::WrongType},
         BadBinding{R"({"target": "@counter", "method": "add", "args": 1})",
-                   "/objects/0/components/1/onClick/0/args", "unknown field 'args'"}),
+                   "/objects/0/components/1/onClick/0/args", ContentErrorKind::UnknownKey}),
     test::namedBy([](const BadBinding& c) {
       const std::string place = c.place;
       return place.substr(place.rfind('/') + 1);
