@@ -12,6 +12,7 @@
 #include "alloc_counter.h"
 #include "bench_support.h"
 #include "engine/app/app.h"
+#include "lab/register_lab.h"
 #include "services/register_game.h"
 #include "state/global_manager.h"
 
@@ -26,6 +27,7 @@ struct Run {
   rf::engine::App app;
   explicit Run(const char* scene) {
     rf::registerGameComponents();
+    rf::registerLabComponents();
     rf::globalManager::resetForTests();
     rf::engine::FrontendOptions fo;
     fo.realTime = false;

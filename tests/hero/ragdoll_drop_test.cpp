@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/physics/lab_components.h"
+#include "lab/ragdoll_drop_lab.h"
 #include "hero/hero_fixture.h"
 
 namespace rf::test {

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "engine/animation/animation_system.h"
-#include "engine/animation/lab_components.h"
 
 namespace rf {
 
@@ -268,7 +267,6 @@ void registerControllerResolver();
 
 void registerAnimationComponents() {
   registerComponentType<Animator>();
-  registerComponentType<AnimationStateTour>();
   registerControllerResolver();
 }
 

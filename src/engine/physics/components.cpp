@@ -5,7 +5,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 
-#include "engine/physics/lab_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
 
@@ -344,7 +343,6 @@ void registerPhysicsComponents() {
   registerComponentType<CapsuleCollider>();
   registerComponentType<HingeJoint>();
   registerComponentType<ConeTwistJoint>();
-  registerComponentType<RagdollDropLab>();
 }
 
 std::unique_ptr<WorldSystem> createPhysicsSystem(WorldImpl& world) {
