@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,10 @@ struct ContentError : std::runtime_error {
   std::string place;   // "line 3, column 7" or a path inside the document ("/objects/2/name")
   std::string reason;
 };
+
+// Keys any content object may carry for whoever reads the file, which every loader skips:
+// "$comment", a note, and "$generated", the tool that wrote the file (edit the tool instead).
+bool isContentNote(std::string_view key);
 
 // The assets folder of this run (--assets DIR).
 const std::filesystem::path& assetsDir();

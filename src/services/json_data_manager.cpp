@@ -58,7 +58,7 @@ void JsonDataManager::reload() {
     const nlohmann::ordered_json& doc = readJsonAsset(file);
     if (!doc.is_object()) throw ContentError(ContentErrorKind::WrongType, file, "/", "expected an object with \"scenes\"");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "scenes" && it.key() != "$comment")
+      if (it.key() != "scenes" && !isContentNote(it.key()))
         throw ContentError(ContentErrorKind::UnknownKey, file, "/" + token(it.key()), "unknown key '" + it.key() + "'");
     auto scenes = doc.find("scenes");
     if (scenes == doc.end() || !scenes->is_object())

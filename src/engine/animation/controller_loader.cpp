@@ -50,7 +50,7 @@ class Reader {
   void onlyKeys(const Json& j, const std::string& ptr,
                 std::initializer_list<const char*> keys) const {
     for (auto it = j.begin(); it != j.end(); ++it) {
-      bool ok = it.key() == "$comment";
+      bool ok = isContentNote(it.key());
       for (const char* k : keys) ok = ok || it.key() == k;
       if (!ok) fail(ContentErrorKind::UnknownKey, ptr + "/" + it.key(), "unknown key '" + it.key() + "'");
     }

@@ -51,6 +51,8 @@ ContentError::ContentError(ContentErrorKind k, std::string f, std::string p, std
       place(std::move(p)),
       reason(std::move(r)) {}
 
+bool isContentNote(std::string_view key) { return key == "$comment" || key == "$generated"; }
+
 const std::filesystem::path& assetsDir() { return gAssets; }
 
 const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {

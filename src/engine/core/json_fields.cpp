@@ -122,7 +122,7 @@ void JsonFieldsReader::finishFrame() {
   auto check = [&](const Json& node, const JsonPlace& place) {
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& k = it.key();
-      if (k == "$include") continue;
+      if (k == "$include" || isContentNote(k)) continue;
       if (stack_.size() == 1 && std::find(ignored_.begin(), ignored_.end(), k) != ignored_.end())
         continue;
       if (std::find(f.used.begin(), f.used.end(), k) == f.used.end())

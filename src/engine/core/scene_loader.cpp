@@ -34,8 +34,8 @@ class Builder {
     if (!j.is_object()) fail(ContentErrorKind::WrongType, ptr, "expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       static const char* known[] = {"name",     "tag",      "active",   "transform", "components",
-                                    "children", "prefab",   "overrides", "$comment"};
-      bool ok = false;
+                                    "children", "prefab",   "overrides"};
+      bool ok = isContentNote(it.key());
       for (const char* k : known) ok = ok || it.key() == k;
       if (!ok) fail(ContentErrorKind::UnknownKey, childPointer(ptr, it.key()), "unknown key '" + it.key() + "'");
     }
@@ -202,7 +202,7 @@ std::vector<Object*> SceneLoader::loadScene(WorldImpl& w, const std::string& fil
   const Json& doc = readJsonAsset(file);
   if (!doc.is_object()) throw ContentError(ContentErrorKind::WrongType, file, "/", "expected an object with \"objects\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "objects" && it.key() != "$comment")
+    if (it.key() != "objects" && !isContentNote(it.key()))
       throw ContentError(ContentErrorKind::UnknownKey, file, "/" + it.key(), "unknown key '" + it.key() + "'");
   auto objs = doc.find("objects");
   if (objs == doc.end() || !objs->is_array())
