@@ -38,8 +38,12 @@ HostConfig HostConfig::load() {
   for (const auto& [handshake, value] : answers.items())
     c.answers[handshake] = text(value, "/answers/" + handshake);
 
-  c.supportMailDomain = text(member(j, "supportMailDomain", "/"), "/supportMailDomain");
-  c.privacyPolicyUrl = text(member(j, "privacyPolicyUrl", "/"), "/privacyPolicyUrl");
+  if (auto pages = j.find("pages"); pages != j.end()) {
+    if (!pages->is_object())
+      throw ContentError(ContentErrorKind::WrongType, kFile, "/pages", "expected an object");
+    for (const auto& [call, address] : pages->items())
+      c.pages[call] = text(address, "/pages/" + call);
+  }
   return c;
 }
 
@@ -51,8 +55,8 @@ void DesktopHost::call(std::string_view method) {
     if (auto it = config_.rewards.find(method); it != config_.rewards.end()) {
       // The video "was watched": the reward goes to the method the placement pays out through.
       post_(it->second.object, it->second.method, "");
-    } else if (method == "Policy") {
-      openUrl_(config_.privacyPolicyUrl);
+    } else if (auto page = config_.pages.find(method); page != config_.pages.end()) {
+      openUrl_(page->second);
     }
   } catch (...) {
     // A host failure never reaches the game.
