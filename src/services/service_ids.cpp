@@ -16,7 +16,8 @@ std::string text(const nlohmann::ordered_json& doc, const char* key) {
   if (it == doc.end())
     throw ContentError(ContentErrorKind::MissingKey, kFile, "/",
                        std::string("missing \"") + key + "\"");
-  if (!it->is_string()) throw ContentError(ContentErrorKind::WrongType, kFile, place, "expected a text");
+  if (!it->is_string())
+    throw ContentError(ContentErrorKind::WrongType, kFile, place, "expected a text");
   return it->get<std::string>();
 }
 
@@ -31,19 +32,21 @@ bool digitsOnly(const std::string& s) {
 
 ServiceIds ServiceIds::load() {
   const nlohmann::ordered_json& doc = readJsonAsset(kFile);
-  if (!doc.is_object()) throw ContentError(ContentErrorKind::WrongType, kFile, "/", "expected an object");
+  if (!doc.is_object())
+    throw ContentError(ContentErrorKind::WrongType, kFile, "/", "expected an object");
   static const char* const kKeys[] = {"leaderboardId", "rewardedVideoGameId", "publisherAddress",
                                       "supportMailDomain"};
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (!isContentNote(it.key()) && std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) {
-          return it.key() == k;
-        }) == std::end(kKeys))
+    if (!isContentNote(it.key()) &&
+        std::find_if(std::begin(kKeys), std::end(kKeys),
+                     [&](const char* k) { return it.key() == k; }) == std::end(kKeys))
       throw ContentError(ContentErrorKind::UnknownKey, kFile, "/" + it.key(),
                          "unknown key '" + it.key() + "'");
 
   ServiceIds ids;
   ids.leaderboardId = text(doc, "leaderboardId");
-  if (ids.leaderboardId.size() != 18) invalid("leaderboardId", "expected an identifier of 18 characters");
+  if (ids.leaderboardId.size() != 18)
+    invalid("leaderboardId", "expected an identifier of 18 characters");
   ids.rewardedVideoGameId = text(doc, "rewardedVideoGameId");
   if (ids.rewardedVideoGameId.size() != 7 || !digitsOnly(ids.rewardedVideoGameId))
     invalid("rewardedVideoGameId", "expected 7 decimal digits");

@@ -6,8 +6,8 @@
 #include "scenery/audio_effects.h"
 #include "scenery/load_icon.h"
 #include "state/global_manager.h"
-#include "support/engine_fixture.h"
 #include "support/case_names.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {
@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipVolumeTest,
                                            VolumeCase{10, 1.0f, 0.2f}, VolumeCase{3, 0.2f, 1.0f},
                                            VolumeCase{0, 1.0f, 1.0f}, VolumeCase{6, 0.2f, 1.0f},
                                            VolumeCase{7, 1.0f, 1.0f}, VolumeCase{9, 0.5f, 1.0f}),
-                         test::namedBy([](const VolumeCase& c) { return "clip" + std::to_string(c.clip); }));
+                         test::namedBy([](const VolumeCase& c) {
+                           return "clip" + std::to_string(c.clip);
+                         }));
 
 TEST_F(SoundEffectsTest, ASecondClipOnTheSameSourceReplacesTheFirst) {
   effects_->playClip(1, 0.2f);

@@ -7,9 +7,9 @@
 #include "services/json_data_manager.h"
 #include "services/object_pool.h"
 #include "services/singleton.h"
-#include "support/engine_fixture.h"
 #include "support/case_names.h"
 #include "support/content_errors.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {

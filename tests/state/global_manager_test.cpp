@@ -275,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{"currentLevel", 6, 0}, IndexCase{"currentLevel", 5, 5},
                       IndexCase{"dayTimeNumber", 2, 0}, IndexCase{"dayTimeNumber", 1, 1}),
     test::namedBy([](const IndexCase& c) {
-      return std::string(c.key) + (c.stored < 0 ? " minus " : " ") + std::to_string(std::abs(c.stored));
+      return std::string(c.key) + (c.stored < 0 ? " minus " : " ") +
+             std::to_string(std::abs(c.stored));
     }));
 
 TEST_F(GlobalManagerTest, PricesAreScaledInSinglePrecisionAndTruncated) {

@@ -24,7 +24,8 @@ inline std::string caseName(std::string_view text, std::size_t index) {
   std::string out;
   bool wordBreak = false;
   for (char ch : text) {
-    const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    const bool alnum =
+        (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
     if (!alnum) {
       wordBreak = !out.empty();
       continue;

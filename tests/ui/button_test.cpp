@@ -150,7 +150,9 @@ TEST_P(ButtonEnableTest, BeforeItsFirstEnableOnlyInteractableCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interactable, ButtonEnableTest, ::testing::Bool(),
-                         test::namedBy([](bool on) { return on ? "interactable" : "notInteractable"; }));
+                         test::namedBy([](bool on) {
+                           return on ? "interactable" : "notInteractable";
+                         }));
 
 TEST_F(ButtonTest, WithoutTargetImagesItSwitchesAndFiresWithoutRecolouring) {
   Object* o = world_.createObject("bare");

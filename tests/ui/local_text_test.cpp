@@ -4,8 +4,8 @@
 
 #include "services/common_const.h"
 #include "services/json_data_manager.h"
-#include "support/engine_fixture.h"
 #include "support/case_names.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {

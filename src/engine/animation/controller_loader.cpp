@@ -35,7 +35,8 @@ class Reader {
  public:
   explicit Reader(std::string file) : file_(std::move(file)) {}
 
-  [[noreturn]] void fail(ContentErrorKind kind, const std::string& ptr, const std::string& reason) const {
+  [[noreturn]] void fail(ContentErrorKind kind, const std::string& ptr,
+                         const std::string& reason) const {
     throw ContentError(kind, file_, ptr.empty() ? "/" : ptr, reason);
   }
 
@@ -52,12 +53,14 @@ class Reader {
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool ok = isContentNote(it.key());
       for (const char* k : keys) ok = ok || it.key() == k;
-      if (!ok) fail(ContentErrorKind::UnknownKey, ptr + "/" + it.key(), "unknown key '" + it.key() + "'");
+      if (!ok)
+        fail(ContentErrorKind::UnknownKey, ptr + "/" + it.key(), "unknown key '" + it.key() + "'");
     }
   }
   const Json& need(const Json& j, const std::string& ptr, const char* key) const {
     auto it = j.find(key);
-    if (it == j.end()) fail(ContentErrorKind::MissingKey, ptr, std::string("missing \"") + key + "\"");
+    if (it == j.end())
+      fail(ContentErrorKind::MissingKey, ptr, std::string("missing \"") + key + "\"");
     return *it;
   }
   std::string text(const Json& j, const std::string& ptr) const {
@@ -77,7 +80,8 @@ class Reader {
     return j.get<bool>();
   }
   Vec3 vec3(const Json& j, const std::string& ptr) const {
-    if (!j.is_array() || j.size() != 3) fail(ContentErrorKind::WrongType, ptr, "expected [x, y, z]");
+    if (!j.is_array() || j.size() != 3)
+      fail(ContentErrorKind::WrongType, ptr, "expected [x, y, z]");
     Vec3 v;
     for (size_t i = 0; i < 3; ++i)
       v[static_cast<int>(i)] = number(j[i], ptr + "/" + std::to_string(i));
@@ -92,9 +96,12 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
   r.object(j, ptr);
   r.onlyKeys(j, ptr, {"length", "keys"});
   clip.length = r.number(r.need(j, ptr, "length"), ptr + "/length");
-  if (clip.length < 0) r.fail(ContentErrorKind::OutOfRange, ptr + "/length", "a clip cannot be shorter than 0 seconds");
+  if (clip.length < 0)
+    r.fail(ContentErrorKind::OutOfRange, ptr + "/length",
+           "a clip cannot be shorter than 0 seconds");
   const Json& keys = r.array(r.need(j, ptr, "keys"), ptr + "/keys");
-  if (keys.empty()) r.fail(ContentErrorKind::MissingKey, ptr + "/keys", "a clip needs at least one key");
+  if (keys.empty())
+    r.fail(ContentErrorKind::MissingKey, ptr + "/keys", "a clip needs at least one key");
   std::map<std::string, size_t> trackOf;
   float lastTime = -1;
   for (size_t k = 0; k < keys.size(); ++k) {
@@ -103,7 +110,8 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
     r.onlyKeys(keys[k], kp, {"time", "pose"});
     float t = r.number(r.need(keys[k], kp, "time"), kp + "/time");
     if (t <= lastTime) r.fail(ContentErrorKind::Invalid, kp + "/time", "key times must rise");
-    if (t > clip.length + 1e-6f) r.fail(ContentErrorKind::OutOfRange, kp + "/time", "key after the end of the clip");
+    if (t > clip.length + 1e-6f)
+      r.fail(ContentErrorKind::OutOfRange, kp + "/time", "key after the end of the clip");
     lastTime = t;
     const Json& pose = r.object(r.need(keys[k], kp, "pose"), kp + "/pose");
     for (auto it = pose.begin(); it != pose.end(); ++it) {
@@ -114,7 +122,8 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
       if (fresh) clip.tracks.push_back({it.key(), {}, {}, {}});
       AnimationTrack& tr = clip.tracks[slot->second];
       const bool hasEuler = it->contains("euler"), hasPos = it->contains("position");
-      if (!hasEuler && !hasPos) r.fail(ContentErrorKind::MissingKey, pp, "a part needs \"euler\" or \"position\"");
+      if (!hasEuler && !hasPos)
+        r.fail(ContentErrorKind::MissingKey, pp, "a part needs \"euler\" or \"position\"");
       // A part keeps the same channels in every key that mentions it.
       if (!tr.times.empty() &&
           (hasEuler != !tr.rotations.empty() || hasPos != !tr.positions.empty()))
@@ -172,17 +181,20 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
   }
 
   const Json& states = r.array(r.need(doc, "", "states"), "/states");
-  if (states.empty()) r.fail(ContentErrorKind::MissingKey, "/states", "a controller needs at least one state");
+  if (states.empty())
+    r.fail(ContentErrorKind::MissingKey, "/states", "a controller needs at least one state");
   for (size_t i = 0; i < states.size(); ++i) {
     std::string p = "/states/" + std::to_string(i);
     r.object(states[i], p);
     r.onlyKeys(states[i], p, {"name", "clip", "speed", "loop"});
     AnimatorState s;
     s.name = r.text(r.need(states[i], p, "name"), p + "/name");
-    if (c->findState(s.name) >= 0) r.fail(ContentErrorKind::Duplicate, p + "/name", "state '" + s.name + "' twice");
+    if (c->findState(s.name) >= 0)
+      r.fail(ContentErrorKind::Duplicate, p + "/name", "state '" + s.name + "' twice");
     std::string clip = r.text(r.need(states[i], p, "clip"), p + "/clip");
     auto ci = clipIndex.find(clip);
-    if (ci == clipIndex.end()) r.fail(ContentErrorKind::UnknownName, p + "/clip", "no clip named '" + clip + "'");
+    if (ci == clipIndex.end())
+      r.fail(ContentErrorKind::UnknownName, p + "/clip", "no clip named '" + clip + "'");
     s.clip = ci->second;
     if (states[i].contains("speed")) s.speed = r.number(states[i]["speed"], p + "/speed");
     if (states[i].contains("loop")) s.loop = r.boolean(states[i]["loop"], p + "/loop");
@@ -192,7 +204,8 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
   if (doc.contains("defaultState")) {
     std::string d = r.text(doc["defaultState"], "/defaultState");
     c->defaultState = c->findState(d);
-    if (c->defaultState < 0) r.fail(ContentErrorKind::UnknownName, "/defaultState", "no state named '" + d + "'");
+    if (c->defaultState < 0)
+      r.fail(ContentErrorKind::UnknownName, "/defaultState", "no state named '" + d + "'");
   }
 
   if (doc.contains("transitions")) {
@@ -206,7 +219,8 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
       std::string from = r.text(r.need(ts[i], p, "from"), p + "/from");
       if (from != "*") {
         t.from = c->findState(from);
-        if (t.from < 0) r.fail(ContentErrorKind::UnknownName, p + "/from", "no state named '" + from + "'");
+        if (t.from < 0)
+          r.fail(ContentErrorKind::UnknownName, p + "/from", "no state named '" + from + "'");
       }
       std::string to = r.text(r.need(ts[i], p, "to"), p + "/to");
       t.to = c->findState(to);
@@ -217,7 +231,9 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
       }
       if (ts[i].contains("duration")) {
         t.duration = r.number(ts[i]["duration"], p + "/duration");
-        if (t.duration < 0) r.fail(ContentErrorKind::OutOfRange, p + "/duration", "a blend cannot take less than 0 seconds");
+        if (t.duration < 0)
+          r.fail(ContentErrorKind::OutOfRange, p + "/duration",
+                 "a blend cannot take less than 0 seconds");
       }
       if (ts[i].contains("when")) {
         const Json& w = r.array(ts[i]["when"], p + "/when");
@@ -228,12 +244,15 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
           AnimatorCondition cond;
           std::string name = r.text(r.need(w[k], cp, "param"), cp + "/param");
           cond.parameter = c->findParameter(name);
-          if (cond.parameter < 0) r.fail(ContentErrorKind::UnknownName, cp + "/param", "no parameter named '" + name + "'");
+          if (cond.parameter < 0)
+            r.fail(ContentErrorKind::UnknownName, cp + "/param",
+                   "no parameter named '" + name + "'");
           const bool isBool = c->parameters[static_cast<size_t>(cond.parameter)].type ==
                               AnimatorParameterType::Bool;
           int tests = 0;
           if (w[k].contains("is")) {
-            if (!isBool) r.fail(ContentErrorKind::WrongType, cp + "/is", "'" + name + "' is an int parameter");
+            if (!isBool)
+              r.fail(ContentErrorKind::WrongType, cp + "/is", "'" + name + "' is an int parameter");
             cond.mode =
                 r.boolean(w[k]["is"], cp + "/is") ? ConditionMode::IsTrue : ConditionMode::IsFalse;
             ++tests;
@@ -245,12 +264,15 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
               {"less", ConditionMode::Less}};
           for (auto& [key, mode] : intTests) {
             if (!w[k].contains(key)) continue;
-            if (isBool) r.fail(ContentErrorKind::WrongType, cp + "/" + key, "'" + name + "' is a bool parameter");
+            if (isBool)
+              r.fail(ContentErrorKind::WrongType, cp + "/" + key,
+                     "'" + name + "' is a bool parameter");
             cond.mode = mode;
             cond.value = r.integer(w[k][key], cp + "/" + key);
             ++tests;
           }
-          if (tests != 1) r.fail(ContentErrorKind::Invalid, cp, "a condition needs exactly one test");
+          if (tests != 1)
+            r.fail(ContentErrorKind::Invalid, cp, "a condition needs exactly one test");
           t.conditions.push_back(cond);
         }
       }

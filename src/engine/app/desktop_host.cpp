@@ -8,33 +8,40 @@ namespace {
 constexpr const char* kFile = "content/host.json";
 
 const nlohmann::ordered_json& member(const nlohmann::ordered_json& j, const char* key, const std::string& place) {
-  if (!j.contains(key)) throw ContentError(ContentErrorKind::MissingKey, kFile, place, std::string("missing \"") + key + "\"");
+  if (!j.contains(key))
+    throw ContentError(ContentErrorKind::MissingKey, kFile, place,
+                       std::string("missing \"") + key + "\"");
   return j.at(key);
 }
 
 std::string text(const nlohmann::ordered_json& j, const std::string& place) {
-  if (!j.is_string()) throw ContentError(ContentErrorKind::WrongType, kFile, place, "expected a text");
+  if (!j.is_string())
+    throw ContentError(ContentErrorKind::WrongType, kFile, place, "expected a text");
   return j.get<std::string>();
 }
 }  // namespace
 
 HostConfig HostConfig::load() {
   const nlohmann::ordered_json& j = readJsonAsset(kFile);
-  if (!j.is_object()) throw ContentError(ContentErrorKind::WrongType, kFile, "/", "expected an object");
+  if (!j.is_object())
+    throw ContentError(ContentErrorKind::WrongType, kFile, "/", "expected an object");
   HostConfig c;
 
   const nlohmann::ordered_json& rewards = member(j, "rewards", "/");
-  if (!rewards.is_object()) throw ContentError(ContentErrorKind::WrongType, kFile, "/rewards", "expected an object");
+  if (!rewards.is_object())
+    throw ContentError(ContentErrorKind::WrongType, kFile, "/rewards", "expected an object");
   for (const auto& [placement, target] : rewards.items()) {
     const std::string place = "/rewards/" + placement;
     if (!target.is_object())
-      throw ContentError(ContentErrorKind::WrongType, kFile, place, "expected {\"object\": ..., \"method\": ...}");
+      throw ContentError(ContentErrorKind::WrongType, kFile, place,
+                         "expected {\"object\": ..., \"method\": ...}");
     c.rewards[placement] = {text(member(target, "object", place), place + "/object"),
                             text(member(target, "method", place), place + "/method")};
   }
 
   const nlohmann::ordered_json& answers = member(j, "answers", "/");
-  if (!answers.is_object()) throw ContentError(ContentErrorKind::WrongType, kFile, "/answers", "expected an object");
+  if (!answers.is_object())
+    throw ContentError(ContentErrorKind::WrongType, kFile, "/answers", "expected an object");
   for (const auto& [handshake, value] : answers.items())
     c.answers[handshake] = text(value, "/answers/" + handshake);
 

@@ -135,7 +135,8 @@ std::unique_ptr<Asset> resolveClip(std::string_view name) {
     throw ContentError(ContentErrorKind::MissingFile, e.place.file, e.place.pointer + "/file",
                        "expected a file name inside the sounds folder");
   if (!(c->length >= 0))
-    throw ContentError(ContentErrorKind::OutOfRange, e.place.file, e.place.pointer + "/length", "expected seconds, 0 or more");
+    throw ContentError(ContentErrorKind::OutOfRange, e.place.file, e.place.pointer + "/length",
+                       "expected seconds, 0 or more");
   return c;
 }
 

@@ -52,14 +52,16 @@ Json PathRefCodec::save(Object* o) {
 Object* PathRefCodec::load(const Json& v,
                            const std::function<void(ContentErrorKind, std::string)>& fail) {
   if (v.is_null()) return nullptr;
-  if (!v.is_string()) fail(ContentErrorKind::WrongType, "expected a reference (\"@path\", \"prefab:name\" or null)");
+  if (!v.is_string())
+    fail(ContentErrorKind::WrongType, "expected a reference (\"@path\", \"prefab:name\" or null)");
   const std::string s = v.get<std::string>();
   if (s.rfind("prefab:", 0) == 0) {
     Object* p = world().prefab(s.substr(7));
     if (!p) fail(ContentErrorKind::UnknownName, "no prefab named '" + s.substr(7) + "'");
     return p;
   }
-  if (s.empty() || s[0] != '@') fail(ContentErrorKind::WrongType, "a reference must start with '@' (got \"" + s + "\")");
+  if (s.empty() || s[0] != '@')
+    fail(ContentErrorKind::WrongType, "a reference must start with '@' (got \"" + s + "\")");
   Object* o = resolve ? resolve(std::string_view(s).substr(1)) : nullptr;
   if (!o) fail(ContentErrorKind::UnknownName, "no object at '" + s.substr(1) + "'");
   return o;
@@ -80,7 +82,9 @@ void JsonFieldsReader::pushObject(const Json& node, JsonPlace place) {
   f.place = place;
   auto inc = node.find("$include");
   if (inc != node.end()) {
-    if (!inc->is_string()) failAt(ContentErrorKind::WrongType, {place.file, place.pointer + "/$include"}, "expected a file name");
+    if (!inc->is_string())
+      failAt(ContentErrorKind::WrongType, {place.file, place.pointer + "/$include"},
+             "expected a file name");
     const std::string file = inc->get<std::string>();
     const Json& base = readJsonAsset(file);
     if (!base.is_object()) failAt(ContentErrorKind::WrongType, {file, ""}, "expected an object");
@@ -126,7 +130,8 @@ void JsonFieldsReader::finishFrame() {
       if (stack_.size() == 1 && std::find(ignored_.begin(), ignored_.end(), k) != ignored_.end())
         continue;
       if (std::find(f.used.begin(), f.used.end(), k) == f.used.end())
-        failAt(ContentErrorKind::UnknownKey, {place.file, place.pointer + "/" + escapeToken(k)}, "unknown field '" + k + "'");
+        failAt(ContentErrorKind::UnknownKey, {place.file, place.pointer + "/" + escapeToken(k)},
+               "unknown field '" + k + "'");
     }
   };
   check(*f.node, f.place);
@@ -162,7 +167,8 @@ void JsonFieldsReader::field(std::string_view name, int& v) {
   if (!j) return;
   if (!j->is_number_integer()) failAt(ContentErrorKind::WrongType, w, "expected an integer");
   long long x = j->get<long long>();
-  if (x < INT32_MIN || x > INT32_MAX) failAt(ContentErrorKind::OutOfRange, w, "integer out of range");
+  if (x < INT32_MIN || x > INT32_MAX)
+    failAt(ContentErrorKind::OutOfRange, w, "integer out of range");
   v = static_cast<int>(x);
 }
 
@@ -238,7 +244,8 @@ void JsonFieldsReader::field(std::string_view name, Color& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   if (j->is_string()) {
-    if (!parseHexColor(j->get<std::string>(), v)) failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB\"");
+    if (!parseHexColor(j->get<std::string>(), v))
+      failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB\"");
     return;
   }
   float a[4];
@@ -248,7 +255,8 @@ void JsonFieldsReader::field(std::string_view name, Color& v) {
     v = {b[0], b[1], b[2], 1};
     return;
   }
-  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
+  if (!readNumbers(*j, a))
+    failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
   v = {a[0], a[1], a[2], a[3]};
 }
 
@@ -274,7 +282,8 @@ void JsonFieldsReader::field(std::string_view name, MethodArg& v) {
   else if (j->is_null())
     v = std::monostate{};
   else
-    failAt(ContentErrorKind::WrongType, w, "expected an argument: an integer, a number, true/false or a text");
+    failAt(ContentErrorKind::WrongType, w,
+           "expected an argument: an integer, a number, true/false or a text");
 }
 
 void JsonFieldsReader::assetField(std::string_view name, AssetKind kind, const Asset*& v) {
@@ -285,10 +294,13 @@ void JsonFieldsReader::assetField(std::string_view name, AssetKind kind, const A
     v = nullptr;
     return;
   }
-  if (!j->is_string()) failAt(ContentErrorKind::WrongType, w, std::string("expected the name of a ") + kindName(kind));
+  if (!j->is_string())
+    failAt(ContentErrorKind::WrongType, w, std::string("expected the name of a ") + kindName(kind));
   const std::string n = j->get<std::string>();
   const Asset* a = findAsset(kind, n);
-  if (!a) failAt(ContentErrorKind::UnknownName, w, std::string("no ") + kindName(kind) + " named '" + n + "'");
+  if (!a)
+    failAt(ContentErrorKind::UnknownName, w,
+           std::string("no ") + kindName(kind) + " named '" + n + "'");
   v = a;
 }
 

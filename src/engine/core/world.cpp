@@ -451,12 +451,13 @@ void WorldImpl::loadBuildOrder() {
   const nlohmann::ordered_json& j = readJsonAsset("scenes/build.json");
   buildOrder_.clear();
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
-    throw ContentError(ContentErrorKind::WrongType, "scenes/build.json", "/", "expected an object with a \"scenes\" array");
+    throw ContentError(ContentErrorKind::WrongType, "scenes/build.json", "/",
+                       "expected an object with a \"scenes\" array");
   size_t i = 0;
   for (const auto& s : j["scenes"]) {
     if (!s.is_string())
-      throw ContentError(ContentErrorKind::WrongType, "scenes/build.json", "/scenes/" + std::to_string(i),
-                         "expected a scene name");
+      throw ContentError(ContentErrorKind::WrongType, "scenes/build.json",
+                         "/scenes/" + std::to_string(i), "expected a scene name");
     std::string name = s.get<std::string>();
     buildOrder_.push_back({name, "scenes/" + name + ".json"});
     ++i;

@@ -254,7 +254,8 @@ void CapsuleCollider::describe(Fields& f) {
   f.field("radius", radius_);
   f.field("height", height_);
   f.field("direction", direction_);
-  if (f.loading() && (direction_ < 0 || direction_ > 2)) f.fail("direction must be 0, 1 or 2", ContentErrorKind::OutOfRange);
+  if (f.loading() && (direction_ < 0 || direction_ > 2))
+    f.fail("direction must be 0, 1 or 2", ContentErrorKind::OutOfRange);
 }
 
 void CapsuleCollider::setRadius(float r) {

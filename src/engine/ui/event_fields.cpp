@@ -27,7 +27,8 @@ void describeEvent(Fields& f, std::string_view name, Event& e) {
     f.field("method", a.method);
     if (f.loading()) {
       // A target left empty (or destroyed before a copy) is skipped when the event runs.
-      if (a.target && a.method.empty()) f.fail("an action needs a \"method\"", ContentErrorKind::MissingKey);
+      if (a.target && a.method.empty())
+        f.fail("an action needs a \"method\"", ContentErrorKind::MissingKey);
       if (a.target && !hasMethod(*a.target, a.method))
         f.fail("object '" + a.target->path() + "' has no method '" + a.method + "'",
                ContentErrorKind::UnknownName);

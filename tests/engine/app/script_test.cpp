@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/engine_fixture.h"
 #include "support/case_names.h"
+#include "support/engine_fixture.h"
 
 namespace rf::engine {
 namespace {

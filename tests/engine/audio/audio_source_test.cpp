@@ -4,8 +4,8 @@
 #include "engine/audio/audio_module.h"
 #include "engine/core/assets.h"
 #include "engine/core/json_fields.h"
-#include "support/engine_fixture.h"
 #include "support/content_errors.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/engine_fixture.h"
 #include "support/case_names.h"
 #include "support/content_errors.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {
@@ -265,20 +265,30 @@ TEST_P(SceneErrors, NameTheFileThePlaceAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneErrors,
     ::testing::Values(
-        BadScene{"syntax", "{\"objects\": [\n  {\"name\": }]}", "line 2, column 12", ContentErrorKind::Malformed},
-        BadScene{"unknown type", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+        BadScene{"syntax", "{\"objects\": [\n  {\"name\": }]}", "line 2, column 12",
+                 ContentErrorKind::Malformed},
+        BadScene{"unknown type",
+                 R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
                  "/objects/0/components/0/type", ContentErrorKind::UnknownName},
-        BadScene{"unknown field", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "lable": "x"}]}]})",
+        BadScene{"unknown field",
+                 R"({"objects": [{"name": "a", "components": [{"type": "Probe", "lable": "x"}]}]})",
                  "/objects/0/components/0/lable", ContentErrorKind::UnknownKey},
-        BadScene{"wrong type", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "numbers": [1, "two"]}]}]})",
-                 "/objects/0/components/0/numbers/1", ContentErrorKind::WrongType},
-        BadScene{"missing object", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peer": "@ghost"}]}]})",
-                 "/objects/0/components/0/peer", ContentErrorKind::UnknownName},
-        BadScene{"missing component", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peerProbe": "@b"}]}, {"name": "b"}]})",
-                 "/objects/0/components/0/peerProbe", ContentErrorKind::UnknownName},
+        BadScene{
+            "wrong type",
+            R"({"objects": [{"name": "a", "components": [{"type": "Probe", "numbers": [1, "two"]}]}]})",
+            "/objects/0/components/0/numbers/1", ContentErrorKind::WrongType},
+        BadScene{
+            "missing object",
+            R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peer": "@ghost"}]}]})",
+            "/objects/0/components/0/peer", ContentErrorKind::UnknownName},
+        BadScene{
+            "missing component",
+            R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peerProbe": "@b"}]}, {"name": "b"}]})",
+            "/objects/0/components/0/peerProbe", ContentErrorKind::UnknownName},
         BadScene{"missing prefab", R"({"objects": [{"prefab": "ghost"}]})", "/objects/0/prefab",
                  ContentErrorKind::UnknownName},
-        BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0", ContentErrorKind::MissingKey}),
+        BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0",
+                 ContentErrorKind::MissingKey}),
     test::byName);
 
 }  // namespace

@@ -14,8 +14,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
-#include "support/engine_fixture.h"
 #include "support/case_names.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/core/assets.h"
 #include "engine/core/json_fields.h"
 #include "engine/render/render_module.h"
-#include "support/engine_fixture.h"
 #include "support/content_errors.h"
+#include "support/engine_fixture.h"
 
 namespace rf {
 namespace {

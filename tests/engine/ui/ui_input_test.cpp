@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/json_fields.h"
-#include "ui_fixture.h"
 #include "support/case_names.h"
 #include "support/content_errors.h"
+#include "ui_fixture.h"
 
 namespace rf {
 namespace {
@@ -316,8 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EventBindingErrors,
     ::testing::Values(
         BadBinding{R"({"target": "@counter", "method": "nope"})",
-                   "/objects/0/components/1/onClick/0/method",
-                   ContentErrorKind::UnknownName},
+                   "/objects/0/components/1/onClick/0/method", ContentErrorKind::UnknownName},
         BadBinding{R"({"target": "@counter", "method": "add", "arg": [1]})",
                    "/objects/0/components/1/onClick/0/arg", ContentErrorKind::WrongType},
         BadBinding{R"({"target": "@counter", "method": "add", "args": 1})",
