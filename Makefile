@@ -1,9 +1,10 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make content` rewrites the
+# generated content of assets/ after a change to its generator.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 
-.PHONY: run test test-sanitize deps build build-sanitize bench clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +33,9 @@ test-sanitize: build-sanitize
 
 bench: build
 	./$(BUILD)/bench/ragflip_bench
+
+content: deps
+	python3 tools/hero_content/gen_hero.py assets
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -13,12 +13,19 @@
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "game_components.h"
+#include "lab/register_lab.h"
 #include "platform/static_state.h"
 
 namespace {
 
 using rf::bench::ScratchDir;
 constexpr const char* kScratchPrefix = "ragflip-scene-bench";
+// The lab scenes need their drivers as well as the game's types.
+void registerProgramComponents() {
+  rf::registerGameComponents();
+  rf::registerLabComponents();
+}
+
 const char* const kScenes[] = {"menu", "demo", "lab_ragdoll_drop", "lab_animation", "lab_outfits"};
 
 struct Run {
@@ -28,7 +35,7 @@ struct Run {
     rf::resetStaticState();
     rf::engine::FrontendOptions fo;
     fo.realTime = false;
-    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, scene, rf::registerGameComponents},
+    app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, scene, registerProgramComponents},
               rf::engine::createHeadlessFrontend(fo));
   }
   ~Run() {

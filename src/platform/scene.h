@@ -29,6 +29,7 @@
 
 namespace rf {
 
+enum class ContentErrorKind : unsigned char;  // platform/content.h
 class Object;
 class Component;
 class Transform;
@@ -302,8 +303,9 @@ class Fields {
   virtual bool beginArray(std::string_view name, size_t& size) = 0;
   virtual void arrayItem(size_t index) = 0;
   virtual void endArray() = 0;
-  // Reports a loading error at the current place; loading stops with it.
-  virtual void fail(std::string_view reason) = 0;
+  // Reports a loading error at the current place; loading stops with it. Without a kind
+  // (platform/content.h) it is ContentErrorKind::Invalid: a value breaking the component's rule.
+  virtual void fail(std::string_view reason, ContentErrorKind kind = {}) = 0;
 
  private:
   template <class T>

@@ -56,31 +56,41 @@ void JsonDataManager::reload() {
   decltype(LocalizationDic) table;
   for (const std::string& file : files) {
     const nlohmann::ordered_json& doc = readJsonAsset(file);
-    if (!doc.is_object()) throw ContentError(file, "/", "expected an object with \"scenes\"");
+    if (!doc.is_object())
+      throw ContentError(ContentErrorKind::WrongType, file, "/",
+                         "expected an object with \"scenes\"");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-      if (it.key() != "scenes" && it.key() != "$comment")
-        throw ContentError(file, "/" + token(it.key()), "unknown key '" + it.key() + "'");
+      if (it.key() != "scenes" && !isContentNote(it.key()))
+        throw ContentError(ContentErrorKind::UnknownKey, file, "/" + token(it.key()),
+                           "unknown key '" + it.key() + "'");
     auto scenes = doc.find("scenes");
     if (scenes == doc.end() || !scenes->is_object())
-      throw ContentError(file, "/scenes", "expected an object of scenes");
+      throw ContentError(ContentErrorKind::WrongType, file, "/scenes",
+                         "expected an object of scenes");
     for (auto s = scenes->begin(); s != scenes->end(); ++s) {
       const std::string scenePlace = "/scenes/" + token(s.key());
       int sceneId = 0;
       if (!parseSceneId(s.key(), sceneId))
-        throw ContentError(file, scenePlace, "scene identifier '" + s.key() + "' is not a number");
-      if (!s->is_object()) throw ContentError(file, scenePlace, "expected an object of texts");
+        throw ContentError(ContentErrorKind::WrongType, file, scenePlace,
+                           "scene identifier '" + s.key() + "' is not a number");
+      if (!s->is_object())
+        throw ContentError(ContentErrorKind::WrongType, file, scenePlace,
+                           "expected an object of texts");
       for (auto e = s->begin(); e != s->end(); ++e) {
         const std::string place = scenePlace + "/" + token(e.key());
-        if (!e->is_array()) throw ContentError(file, place, "expected an array of texts");
+        if (!e->is_array())
+          throw ContentError(ContentErrorKind::WrongType, file, place,
+                             "expected an array of texts");
         std::vector<std::string> texts;
         for (size_t i = 0; i < e->size(); ++i) {
           if (!(*e)[i].is_string())
-            throw ContentError(file, place + "/" + std::to_string(i), "expected a text");
+            throw ContentError(ContentErrorKind::WrongType, file, place + "/" + std::to_string(i),
+                               "expected a text");
           texts.push_back((*e)[i].get<std::string>());
         }
         auto [where, fresh] = definedIn.emplace(std::make_pair(sceneId, e.key()), file);
         if (!fresh)
-          throw ContentError(file, place,
+          throw ContentError(ContentErrorKind::Duplicate, file, place,
                              "'" + e.key() + "' is already defined in " + where->second);
         table[sceneId][e.key()] = std::move(texts);
       }

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/physics/lab_components.h"
 #include "hero/hero_fixture.h"
+#include "lab/ragdoll_drop_lab.h"
 
 namespace rf::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/static_state.h"
 #include "scenery/load_icon.h"
 #include "state/global_manager.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -57,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipVolumeTest,
                          ::testing::Values(VolumeCase{8, 0.05f, 0.7f}, VolumeCase{5, 0.3f, 0.7f},
                                            VolumeCase{10, 1.0f, 0.2f}, VolumeCase{3, 0.2f, 1.0f},
                                            VolumeCase{0, 1.0f, 1.0f}, VolumeCase{6, 0.2f, 1.0f},
-                                           VolumeCase{7, 1.0f, 1.0f}, VolumeCase{9, 0.5f, 1.0f}));
+                                           VolumeCase{7, 1.0f, 1.0f}, VolumeCase{9, 0.5f, 1.0f}),
+                         test::namedBy([](const VolumeCase& c) {
+                           return "clip" + std::to_string(c.clip);
+                         }));
 
 TEST_F(SoundEffectsTest, ASecondClipOnTheSameSourceReplacesTheFirst) {
   effects_->playClip(1, 0.2f);
@@ -95,15 +99,29 @@ TEST_F(SoundEffectsTest, PlayStopPauseAndMuteActOnTheSource) {
   EXPECT_FLOAT_EQ(source_->volume, 0.2f);
 }
 
-TEST_F(SoundEffectsTest, WithoutAnAudioSourceEveryOperationDoesNothing) {
-  auto* lone = world_.createObject("lone")->addComponent<audioEffects>();
+TEST_F(SoundEffectsTest, ASourceAddedAfterWakingIsNotTheOneItPlays) {
+  // The player takes its object's source when it wakes; without one, every operation is a
+  // no-op, even once a source turns up on the object later.
+  Object* o = world_.createObject("lone");
+  auto* lone = o->addComponent<audioEffects>();
+  auto* late = o->addComponent<AudioSource>();
+  late->clip = clips_[1].get();
+  late->volume = 0.4f;
   EXPECT_FALSE(lone->thisAudioSource);
   lone->setMute(true);
   lone->playClip(3, 1);
   lone->play();
+  frames(1);
+  EXPECT_EQ(late->playCount(), 0u);
+  EXPECT_FALSE(late->isPlaying());
+  EXPECT_FALSE(late->mute);
+  EXPECT_FLOAT_EQ(late->volume, 0.4f);
+  EXPECT_EQ(late->clip, clips_[1].get());
+  late->play();
   lone->pause();
   lone->stop();
-  EXPECT_EQ(source_->playCount(), 0u);
+  EXPECT_FALSE(late->isPaused());
+  EXPECT_EQ(late->playCount(), 1u);
 }
 
 class LoadIconTest : public test::WorldFixture {};
@@ -122,9 +140,18 @@ TEST_F(LoadIconTest, TurnsClockwiseInGameTimeAndStandsStillAtTimeScaleZero) {
   EXPECT_NEAR(rect->zRotation, 340.0f, 1e-3f);
 }
 
-TEST_F(LoadIconTest, WithoutARectangleNothingTurns) {
-  world_.createObject("icon")->addComponent<loadIcon>();
-  frames(3);  // no rectangle to take: the icon simply has nothing to do
+TEST_F(LoadIconTest, TurnsOnlyTheRectangleItFoundAtStart) {
+  // Without a rectangle when it starts the icon turns nothing: neither its object nor a
+  // rectangle added afterwards.
+  Object* o = world_.createObject("icon");
+  o->addComponent<loadIcon>();
+  frames(3, 0.1f);
+  auto* rect = o->addComponent<RectTransform>();
+  frames(3, 0.1f);
+  EXPECT_FLOAT_EQ(rect->zRotation, 0.0f);
+  const Quat q = o->transform().localRotation();
+  EXPECT_FLOAT_EQ(q.w, 1.0f);
+  EXPECT_FLOAT_EQ(q.z, 0.0f);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "services/json_data_manager.h"
 #include "services/object_pool.h"
 #include "services/singleton.h"
+#include "support/case_names.h"
+#include "support/content_errors.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -153,7 +155,7 @@ struct BadFileCase {
   const char* name;
   const char* text;
   const char* place;
-  const char* reason;  // part of it
+  ContentErrorKind kind;
 };
 
 class BadLocalizationFileTest : public LocalizationFileTest,
@@ -169,7 +171,7 @@ TEST_P(BadLocalizationFileTest, ErrorNamesTheFileThePlaceAndTheReason) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "localization/menu.json");
     EXPECT_EQ(std::string(e.place).rfind(GetParam().place, 0), 0u) << e.place;
-    EXPECT_NE(e.reason.find(GetParam().reason), std::string::npos) << e.reason;
+    EXPECT_EQ(e.kind, GetParam().kind) << e.what();
   }
   EXPECT_NE(m.FindLocalizationText("kept", 0), nullptr) << "a failed reload keeps the table";
 }
@@ -177,18 +179,18 @@ TEST_P(BadLocalizationFileTest, ErrorNamesTheFileThePlaceAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadLocalizationFileTest,
     ::testing::Values(BadFileCase{"NotJson", "{\"scenes\": {\"0\": {\"play\": [\"a\", \n\"b\"",
-                                  "line 2", "malformed JSON"},
-                      BadFileCase{"NotAnObject", "[1, 2]", "/", "expected an object"},
-                      BadFileCase{"NoScenes", "{}", "/scenes", "expected an object of scenes"},
+                                  "line 2", ContentErrorKind::Malformed},
+                      BadFileCase{"NotAnObject", "[1, 2]", "/", ContentErrorKind::WrongType},
+                      BadFileCase{"NoScenes", "{}", "/scenes", ContentErrorKind::WrongType},
                       BadFileCase{"UnknownKey", R"({"scenes": {}, "scene": {}})", "/scene",
-                                  "unknown key"},
+                                  ContentErrorKind::UnknownKey},
                       BadFileCase{"SceneIdNotANumber", R"({"scenes": {"menu": {}}})",
-                                  "/scenes/menu", "not a number"},
+                                  "/scenes/menu", ContentErrorKind::WrongType},
                       BadFileCase{"EntryNotAnArray", R"({"scenes": {"0": {"play": "Play"}}})",
-                                  "/scenes/0/play", "expected an array"},
+                                  "/scenes/0/play", ContentErrorKind::WrongType},
                       BadFileCase{"TextNotAString", R"({"scenes": {"0": {"play": ["开始", 5]}}})",
-                                  "/scenes/0/play/1", "expected a text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                  "/scenes/0/play/1", ContentErrorKind::WrongType}),
+    test::byName);
 
 TEST_F(LocalizationFileTest, ANameDefinedTwiceForOneSceneIsAnError) {
   writeAsset("localization/a.json", R"({"scenes": {"0": {"play": ["开始", "Play"]}}})");
@@ -199,7 +201,8 @@ TEST_F(LocalizationFileTest, ANameDefinedTwiceForOneSceneIsAnError) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "localization/b.json");
     EXPECT_EQ(e.place, "/scenes/0/play");
-    EXPECT_NE(e.reason.find("localization/a.json"), std::string::npos);
+    EXPECT_EQ(e.kind, ContentErrorKind::Duplicate);
+    EXPECT_NE(e.reason.find("localization/a.json"), std::string::npos) << "names the first file";
   }
 }
 

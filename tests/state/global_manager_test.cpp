@@ -2,6 +2,7 @@
 
 #include "engine/core/json_fields.h"
 #include "state/game_state_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -98,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, FirstRunTest,
                          ::testing::Values(FirstRunCase{1300, 1, graphicQuality::normal},
                                            FirstRunCase{1299, 0, graphicQuality::low},
                                            FirstRunCase{2340, 1, graphicQuality::normal},
-                                           FirstRunCase{800, 0, graphicQuality::low}));
+                                           FirstRunCase{800, 0, graphicQuality::low}),
+                         test::namedBy([](const FirstRunCase& c) {
+                           return std::to_string(c.width) + " pixels wide";
+                         }));
 
 TEST_F(GlobalManagerTest, StoredValuesAreLoaded) {
   const std::pair<const char*, int> keys[] = {
@@ -173,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Values, StoredQualityTest,
                                            QualityCase{"high", true, 2, graphicQuality::high},
                                            QualityCase{"five", true, 5, graphicQuality::low},
                                            QualityCase{"negative", true, -1, graphicQuality::low}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::byName);
 
 TEST_F(GlobalManagerTest, RecordingIsOnUnlessTheStoreSaysZero) {
   load();
@@ -269,7 +273,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{"currentHair", -1, 0}, IndexCase{"currentHair", 100, 0},
                       IndexCase{"currentCloth", 13, 0}, IndexCase{"currentCloth", 12, 12},
                       IndexCase{"currentLevel", 6, 0}, IndexCase{"currentLevel", 5, 5},
-                      IndexCase{"dayTimeNumber", 2, 0}, IndexCase{"dayTimeNumber", 1, 1}));
+                      IndexCase{"dayTimeNumber", 2, 0}, IndexCase{"dayTimeNumber", 1, 1}),
+    test::namedBy([](const IndexCase& c) {
+      return std::string(c.key) + (c.stored < 0 ? " minus " : " ") +
+             std::to_string(std::abs(c.stored));
+    }));
 
 TEST_F(GlobalManagerTest, PricesAreScaledInSinglePrecisionAndTruncated) {
   globalManager::priceFactor = 1.5f;
@@ -325,7 +333,10 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenTest,
                                            ScreenCase{1440, 1080, "3/4", 1008, 756},
                                            ScreenCase{1620, 1080, "2/3", 1134, 756},
                                            ScreenCase{1366, 768, "", 956, 537},
-                                           ScreenCase{0, 0, "", 0, 0}));
+                                           ScreenCase{0, 0, "", 0, 0}),
+                         test::namedBy([](const ScreenCase& c) {
+                           return std::to_string(c.width) + "x" + std::to_string(c.height);
+                         }));
 
 // The dump of the statics: the sections' keys and the shared tables seen through them.
 struct StateSection {

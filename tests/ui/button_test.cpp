@@ -4,6 +4,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/ui/ui_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -148,7 +149,10 @@ TEST_P(ButtonEnableTest, BeforeItsFirstEnableOnlyInteractableCounts) {
   EXPECT_EQ(looksNormal(), !interactable) << "the start colours were captured once, unpressed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Interactable, ButtonEnableTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Interactable, ButtonEnableTest, ::testing::Bool(),
+                         test::namedBy([](bool on) {
+                           return on ? "interactable" : "notInteractable";
+                         }));
 
 TEST_F(ButtonTest, WithoutTargetImagesItSwitchesAndFiresWithoutRecolouring) {
   Object* o = world_.createObject("bare");

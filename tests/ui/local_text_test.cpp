@@ -4,6 +4,7 @@
 
 #include "services/common_const.h"
 #include "services/json_data_manager.h"
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -47,7 +48,7 @@ class LocalTextTest : public test::WorldFixture {
 };
 
 struct Case {
-  const char* title;
+  const char* name;
   bool byLabel;  // LocalText2
   const char* objectName;
   const char* labelText;
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ByLabelChinese", true, "anything", "play", true, "开始"},
         Case{"ByLabelIgnoresTheName", true, "title", "scene text", false, "scene text"},
         Case{"ByLabelOneWording", true, "x", "single", false, "single"}),
-    [](const auto& info) { return std::string(info.param.title); });
+    test::byName);
 
 TEST_F(LocalTextTest, WithAnEmptyTableEveryLabelKeepsItsText) {
   JsonDataManager::Instance().LocalizationDic.clear();

@@ -3,7 +3,10 @@
 # colliders, ragdoll with bodies and joints), the part lists, the outfit meshes, the animator
 # controller with its clips, and the lab scenes.
 #
-#   python3 gen_hero.py ASSETS_DIR
+#   python3 gen_hero.py ASSETS_DIR      (make content: into assets/)
+#
+# Every file it writes starts with a "$generated" key naming this script; a test regenerates into
+# a temporary folder and fails when assets/ differs (tools/hero_content/check_generated.sh).
 import json
 import math
 import os
@@ -685,9 +688,14 @@ def lab_ragdoll_prefab():
                             "dropVelocity": [0, -15, 0]}]}
 
 
+GENERATED = "by tools/hero_content/gen_hero.py; edit the generator, not this file"
+
+
 def write(rel, doc, compact_lists=True):
     path = os.path.join(ASSETS, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    # The first key says where the file comes from; every loader skips it.
+    doc = {"$generated": GENERATED, **doc}
     text = json.dumps(doc, indent=1, ensure_ascii=False)
     with open(path, "w") as f:
         f.write(text + "\n")

@@ -1,7 +1,6 @@
 #include "engine/animation/animation_system.h"
 
 #include "engine/animation/animator_playback.h"
-#include "engine/animation/lab_components.h"
 
 namespace rf::engine {
 
@@ -20,7 +19,6 @@ void registerControllerResolver();
 
 void registerAnimationComponents() {
   registerComponentType<Animator>(ComponentOrigin::Engine);
-  registerComponentType<AnimationStateTour>();
   registerControllerResolver();
 }
 

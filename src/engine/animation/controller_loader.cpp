@@ -43,70 +43,74 @@ class Reader {
  public:
   explicit Reader(std::string file) : file_(std::move(file)) {}
 
-  [[noreturn]] void fail(const std::string& ptr, const std::string& reason) const {
-    throw ContentError(file_, ptr.empty() ? "/" : ptr, reason);
+  [[noreturn]] void fail(ContentErrorKind kind, const std::string& ptr,
+                         const std::string& reason) const {
+    throw ContentError(kind, file_, ptr.empty() ? "/" : ptr, reason);
   }
 
   const Json& object(const Json& j, const std::string& ptr) const {
-    if (!j.is_object()) fail(ptr, "expected an object");
+    if (!j.is_object()) fail(ContentErrorKind::WrongType, ptr, "expected an object");
     return j;
   }
   const Json& array(const Json& j, const std::string& ptr) const {
-    if (!j.is_array()) fail(ptr, "expected an array");
+    if (!j.is_array()) fail(ContentErrorKind::WrongType, ptr, "expected an array");
     return j;
   }
   void onlyKeys(const Json& j, const std::string& ptr,
                 std::initializer_list<const char*> keys) const {
     for (auto it = j.begin(); it != j.end(); ++it) {
-      bool ok = it.key() == "$comment";
+      bool ok = isContentNote(it.key());
       for (const char* k : keys) ok = ok || it.key() == k;
-      if (!ok) fail(ptr + "/" + it.key(), "unknown key '" + it.key() + "'");
+      if (!ok)
+        fail(ContentErrorKind::UnknownKey, ptr + "/" + it.key(), "unknown key '" + it.key() + "'");
     }
   }
   const Json& need(const Json& j, const std::string& ptr, const char* key) const {
     auto it = j.find(key);
-    if (it == j.end()) fail(ptr, std::string("missing \"") + key + "\"");
+    if (it == j.end())
+      fail(ContentErrorKind::MissingKey, ptr, std::string("missing \"") + key + "\"");
     return *it;
   }
   std::string text(const Json& j, const std::string& ptr) const {
-    if (!j.is_string()) fail(ptr, "expected a text");
+    if (!j.is_string()) fail(ContentErrorKind::WrongType, ptr, "expected a text");
     return j.get<std::string>();
   }
   float number(const Json& j, const std::string& ptr) const {
-    if (!j.is_number()) fail(ptr, "expected a number");
+    if (!j.is_number()) fail(ContentErrorKind::WrongType, ptr, "expected a number");
     return j.get<float>();
   }
   int integer(const Json& j, const std::string& ptr) const {
-    if (!j.is_number_integer()) fail(ptr, "expected an integer");
+    if (!j.is_number_integer()) fail(ContentErrorKind::WrongType, ptr, "expected an integer");
     return j.get<int>();
   }
   bool boolean(const Json& j, const std::string& ptr) const {
-    if (!j.is_boolean()) fail(ptr, "expected true or false");
+    if (!j.is_boolean()) fail(ContentErrorKind::WrongType, ptr, "expected true or false");
     return j.get<bool>();
   }
   Vec2 vec2(const Json& j, const std::string& ptr) const {
-    if (!j.is_array() || j.size() != 2) fail(ptr, "expected [x, y]");
+    if (!j.is_array() || j.size() != 2) fail(ContentErrorKind::WrongType, ptr, "expected [x, y]");
     return {number(j[0], ptr + "/0"), number(j[1], ptr + "/1")};
   }
   Color color(const Json& j, const std::string& ptr) const {
     Color c;
     if (j.is_string()) {
       if (!parseHexColor(j.get<std::string>(), c))
-        fail(ptr, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+        fail(ContentErrorKind::Invalid, ptr, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
       return c;
     }
     if (!j.is_array() || j.size() < 3 || j.size() > 4)
-      fail(ptr, "expected [r, g, b] or [r, g, b, a]");
+      fail(ContentErrorKind::WrongType, ptr, "expected [r, g, b] or [r, g, b, a]");
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
       std::string p = ptr + "/" + std::to_string(i);
       v[i] = number(j[i], p);
-      if (!(v[i] >= 0 && v[i] <= 1)) fail(p, "a colour component lies in 0..1");
+      if (!(v[i] >= 0 && v[i] <= 1)) fail(ContentErrorKind::OutOfRange, p, "a colour component lies in 0..1");
     }
     return {v[0], v[1], v[2], v[3]};
   }
   Vec3 vec3(const Json& j, const std::string& ptr) const {
-    if (!j.is_array() || j.size() != 3) fail(ptr, "expected [x, y, z]");
+    if (!j.is_array() || j.size() != 3)
+      fail(ContentErrorKind::WrongType, ptr, "expected [x, y, z]");
     Vec3 v;
     for (size_t i = 0; i < 3; ++i)
       v[static_cast<int>(i)] = number(j[i], ptr + "/" + std::to_string(i));
@@ -130,9 +134,12 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
   r.object(j, ptr);
   r.onlyKeys(j, ptr, {"length", "keys"});
   clip.length = r.number(r.need(j, ptr, "length"), ptr + "/length");
-  if (clip.length < 0) r.fail(ptr + "/length", "a clip cannot be shorter than 0 seconds");
+  if (clip.length < 0)
+    r.fail(ContentErrorKind::OutOfRange, ptr + "/length",
+           "a clip cannot be shorter than 0 seconds");
   const Json& keys = r.array(r.need(j, ptr, "keys"), ptr + "/keys");
-  if (keys.empty()) r.fail(ptr + "/keys", "a clip needs at least one key");
+  if (keys.empty())
+    r.fail(ContentErrorKind::MissingKey, ptr + "/keys", "a clip needs at least one key");
   std::map<std::string, size_t> trackOf;
   std::map<std::string, std::vector<std::string>> channelsOfPart;
   float lastTime = -1;
@@ -141,8 +148,9 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
     r.object(keys[k], kp);
     r.onlyKeys(keys[k], kp, {"time", "pose"});
     float t = r.number(r.need(keys[k], kp, "time"), kp + "/time");
-    if (t <= lastTime) r.fail(kp + "/time", "key times must rise");
-    if (t > clip.length + 1e-6f) r.fail(kp + "/time", "key after the end of the clip");
+    if (t <= lastTime) r.fail(ContentErrorKind::Invalid, kp + "/time", "key times must rise");
+    if (t > clip.length + 1e-6f)
+      r.fail(ContentErrorKind::OutOfRange, kp + "/time", "key after the end of the clip");
     lastTime = t;
     const Json& pose = r.object(r.need(keys[k], kp, "pose"), kp + "/pose");
     for (auto it = pose.begin(); it != pose.end(); ++it) {
@@ -150,11 +158,11 @@ void readClip(const Reader& r, const Json& j, const std::string& ptr, AnimationC
       r.object(*it, pp);
       r.onlyKeys(*it, pp, {"euler", "position", "scale", "anchoredPosition", "zRotation", "color"});
       const std::vector<std::string> channels = channelsOf(*it);
-      if (channels.empty()) r.fail(pp, "a part needs at least one channel");
+      if (channels.empty()) r.fail(ContentErrorKind::MissingKey, pp, "a part needs at least one channel");
       // A part keeps the same channels in every key that mentions it.
       auto [known, first] = channelsOfPart.emplace(it.key(), channels);
       if (!first && known->second != channels)
-        r.fail(pp, "the part's channels differ from its earlier keys");
+        r.fail(ContentErrorKind::Invalid, pp, "the part's channels differ from its earlier keys");
       auto [slot, fresh] = trackOf.emplace(it.key(), clip.tracks.size());
       if (fresh) clip.tracks.push_back({.part = it.key()});
       AnimationTrack& tr = clip.tracks[slot->second];
@@ -191,7 +199,7 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
       AnimatorParameter param;
       param.name = r.text(r.need(ps[i], p, "name"), p + "/name");
       if (c->findParameter(param.name) >= 0)
-        r.fail(p + "/name", "parameter '" + param.name + "' twice");
+        r.fail(ContentErrorKind::Duplicate, p + "/name", "parameter '" + param.name + "' twice");
       std::string type = r.text(r.need(ps[i], p, "type"), p + "/type");
       if (type == "bool") {
         param.type = AnimatorParameterType::Bool;
@@ -202,7 +210,7 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
         if (ps[i].contains("default"))
           param.defaultValue = r.integer(ps[i]["default"], p + "/default");
       } else {
-        r.fail(p + "/type", "expected \"bool\" or \"int\"");
+        r.fail(ContentErrorKind::WrongType, p + "/type", "expected \"bool\" or \"int\"");
       }
       c->parameters.push_back(std::move(param));
     }
@@ -219,17 +227,20 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
   }
 
   const Json& states = r.array(r.need(doc, "", "states"), "/states");
-  if (states.empty()) r.fail("/states", "a controller needs at least one state");
+  if (states.empty())
+    r.fail(ContentErrorKind::MissingKey, "/states", "a controller needs at least one state");
   for (size_t i = 0; i < states.size(); ++i) {
     std::string p = "/states/" + std::to_string(i);
     r.object(states[i], p);
     r.onlyKeys(states[i], p, {"name", "clip", "speed", "loop"});
     AnimatorState s;
     s.name = r.text(r.need(states[i], p, "name"), p + "/name");
-    if (c->findState(s.name) >= 0) r.fail(p + "/name", "state '" + s.name + "' twice");
+    if (c->findState(s.name) >= 0)
+      r.fail(ContentErrorKind::Duplicate, p + "/name", "state '" + s.name + "' twice");
     std::string clip = r.text(r.need(states[i], p, "clip"), p + "/clip");
     auto ci = clipIndex.find(clip);
-    if (ci == clipIndex.end()) r.fail(p + "/clip", "no clip named '" + clip + "'");
+    if (ci == clipIndex.end())
+      r.fail(ContentErrorKind::UnknownName, p + "/clip", "no clip named '" + clip + "'");
     s.clip = ci->second;
     if (states[i].contains("speed")) s.speed = r.number(states[i]["speed"], p + "/speed");
     if (states[i].contains("loop")) s.loop = r.boolean(states[i]["loop"], p + "/loop");
@@ -239,7 +250,8 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
   if (doc.contains("defaultState")) {
     std::string d = r.text(doc["defaultState"], "/defaultState");
     c->defaultState = c->findState(d);
-    if (c->defaultState < 0) r.fail("/defaultState", "no state named '" + d + "'");
+    if (c->defaultState < 0)
+      r.fail(ContentErrorKind::UnknownName, "/defaultState", "no state named '" + d + "'");
   }
 
   if (doc.contains("transitions")) {
@@ -253,18 +265,21 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
       std::string from = r.text(r.need(ts[i], p, "from"), p + "/from");
       if (from != "*") {
         t.from = c->findState(from);
-        if (t.from < 0) r.fail(p + "/from", "no state named '" + from + "'");
+        if (t.from < 0)
+          r.fail(ContentErrorKind::UnknownName, p + "/from", "no state named '" + from + "'");
       }
       std::string to = r.text(r.need(ts[i], p, "to"), p + "/to");
       t.to = c->findState(to);
-      if (t.to < 0) r.fail(p + "/to", "no state named '" + to + "'");
+      if (t.to < 0) r.fail(ContentErrorKind::UnknownName, p + "/to", "no state named '" + to + "'");
       if (ts[i].contains("exitTime")) {
         t.hasExitTime = true;
         t.exitTime = r.number(ts[i]["exitTime"], p + "/exitTime");
       }
       if (ts[i].contains("duration")) {
         t.duration = r.number(ts[i]["duration"], p + "/duration");
-        if (t.duration < 0) r.fail(p + "/duration", "a blend cannot take less than 0 seconds");
+        if (t.duration < 0)
+          r.fail(ContentErrorKind::OutOfRange, p + "/duration",
+                 "a blend cannot take less than 0 seconds");
       }
       if (ts[i].contains("when")) {
         const Json& w = r.array(ts[i]["when"], p + "/when");
@@ -275,12 +290,15 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
           AnimatorCondition cond;
           std::string name = r.text(r.need(w[k], cp, "param"), cp + "/param");
           cond.parameter = c->findParameter(name);
-          if (cond.parameter < 0) r.fail(cp + "/param", "no parameter named '" + name + "'");
+          if (cond.parameter < 0)
+            r.fail(ContentErrorKind::UnknownName, cp + "/param",
+                   "no parameter named '" + name + "'");
           const bool isBool = c->parameters[static_cast<size_t>(cond.parameter)].type ==
                               AnimatorParameterType::Bool;
           int tests = 0;
           if (w[k].contains("is")) {
-            if (!isBool) r.fail(cp + "/is", "'" + name + "' is an int parameter");
+            if (!isBool)
+              r.fail(ContentErrorKind::WrongType, cp + "/is", "'" + name + "' is an int parameter");
             cond.mode =
                 r.boolean(w[k]["is"], cp + "/is") ? ConditionMode::IsTrue : ConditionMode::IsFalse;
             ++tests;
@@ -292,18 +310,21 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const Json& doc,
               {"less", ConditionMode::Less}};
           for (auto& [key, mode] : intTests) {
             if (!w[k].contains(key)) continue;
-            if (isBool) r.fail(cp + "/" + key, "'" + name + "' is a bool parameter");
+            if (isBool)
+              r.fail(ContentErrorKind::WrongType, cp + "/" + key,
+                     "'" + name + "' is a bool parameter");
             cond.mode = mode;
             cond.value = r.integer(w[k][key], cp + "/" + key);
             ++tests;
           }
-          if (tests != 1) r.fail(cp, "a condition needs exactly one test");
+          if (tests != 1)
+            r.fail(ContentErrorKind::Invalid, cp, "a condition needs exactly one test");
           t.conditions.push_back(cond);
         }
       }
       // Without conditions and exit time a transition would fire at once, every frame.
       if (t.conditions.empty() && !t.hasExitTime)
-        r.fail(p, "a transition needs a condition or an exit time");
+        r.fail(ContentErrorKind::Invalid, p, "a transition needs a condition or an exit time");
       (t.from < 0 ? fromAny : fromState).push_back(std::move(t));
     }
     c->transitions = std::move(fromAny);

@@ -83,7 +83,8 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
 App::StartScene App::findStartScene(const std::string& scene) const {
   if (scene.empty()) {
     if (world_.sceneCount() == 0)
-      throw ContentError("scenes/build.json", "/scenes", "the build order lists no scene");
+      throw ContentError(ContentErrorKind::MissingKey, "scenes/build.json", "/scenes",
+                         "the build order lists no scene");
     return {0, world_.buildOrder()[0].name, world_.buildOrder()[0].file};
   }
   if (int i = world_.sceneIndex(scene); i >= 0)

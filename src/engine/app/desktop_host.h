@@ -1,17 +1,18 @@
 #pragma once
-// The host activity on the desktop, answering as a phone without adverts would. What it answers
-// comes from assets/content/host.json:
+// The host activity on the desktop, answering as a phone without adverts would. It stands in for
+// the phone's host, which has its own settings: what it answers comes from
+// assets/content/host.json, which holds nothing of the game's own identifiers (those are the
+// game's content, content/services.json):
 //
 //   {"rewards": {"JavaAddCoin": {"object": "AdHelper", "method": "AddCoin"}, ...},
 //    "answers": {"SetMoreGame": "-1", "SetPolicy": "1", ...},
-//    "supportMailDomain": "ragflip.example",
-//    "privacyPolicyUrl": "https://ragflip.example/privacypolicy"}
+//    "pages": {"Policy": "https://ragflip.example/privacypolicy"}}
 //
 // - A rewarded-video placement listed under "rewards" is granted at once: the reward message
 //   goes to that object's registered method.
 // - A handshake (a call with three texts: object name, answer method, test value) whose name is
 //   listed under "answers" is answered with that text, to the object and method it names.
-// - "Policy" opens the privacy policy address through the screen.
+// - A call listed under "pages" (optional) opens that publisher page through the screen.
 // - Every other call (advert placements, "MoreGame", "Zhuxiao") has nothing to show and is
 //   ignored.
 // Answers are posted, so they arrive at the start of the next frame, never inside the call, and
@@ -32,8 +33,7 @@ struct HostConfig {
   };
   std::map<std::string, Target, std::less<>> rewards;
   std::map<std::string, std::string, std::less<>> answers;
-  std::string supportMailDomain;
-  std::string privacyPolicyUrl;
+  std::map<std::string, std::string, std::less<>> pages;  // argument-less call -> web address
 
   // Reads content/host.json from the assets folder. Throws ContentError for a missing or
   // malformed file.

@@ -27,14 +27,18 @@ void KeyBindings::load() {
   if (!std::filesystem::exists(assetsDir() / kFile, ec)) return;
   const nlohmann::ordered_json& j = readJsonAsset(kFile);
   if (!j.is_object() || !j.contains("keys") || !j["keys"].is_object())
-    throw ContentError(kFile, "/", "expected an object with a \"keys\" object");
+    throw ContentError(ContentErrorKind::WrongType, kFile, "/",
+                       "expected an object with a \"keys\" object");
   for (const auto& [key, list] : j["keys"].items()) {
     const std::string place = "/keys/" + key;
-    if (!list.is_array()) throw ContentError(kFile, place, "expected a list of object names");
+    if (!list.is_array())
+      throw ContentError(ContentErrorKind::WrongType, kFile, place,
+                         "expected a list of object names");
     std::vector<std::string> names;
     for (size_t i = 0; i < list.size(); ++i) {
       if (!list[i].is_string() || list[i].get<std::string>().empty())
-        throw ContentError(kFile, place + "/" + std::to_string(i), "expected an object name");
+        throw ContentError(ContentErrorKind::WrongType, kFile, place + "/" + std::to_string(i),
+                           "expected an object name");
       names.push_back(list[i].get<std::string>());
     }
     bind(key, std::move(names));

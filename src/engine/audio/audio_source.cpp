@@ -115,10 +115,11 @@ std::unique_ptr<Asset> resolveClip(std::string_view name) {
   } def{*c};
   readDefinition(e, def);
   if (!isSafeRelativePath(c->file))
-    throw ContentError(e.place.file, e.place.pointer + "/file",
+    throw ContentError(ContentErrorKind::MissingFile, e.place.file, e.place.pointer + "/file",
                        "expected a file name inside the sounds folder");
   if (!(c->length >= 0))
-    throw ContentError(e.place.file, e.place.pointer + "/length", "expected seconds, 0 or more");
+    throw ContentError(ContentErrorKind::OutOfRange, e.place.file, e.place.pointer + "/length",
+                       "expected seconds, 0 or more");
   return c;
 }
 

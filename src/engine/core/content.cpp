@@ -28,11 +28,38 @@ std::string lineColumn(const std::string& text, size_t offset) {
 }
 }  // namespace
 
-ContentError::ContentError(std::string f, std::string p, std::string r)
+const char* contentErrorKindName(ContentErrorKind kind) {
+  switch (kind) {
+    case ContentErrorKind::Invalid:
+      return "invalid";
+    case ContentErrorKind::MissingFile:
+      return "missing file";
+    case ContentErrorKind::Malformed:
+      return "malformed";
+    case ContentErrorKind::WrongType:
+      return "wrong type";
+    case ContentErrorKind::MissingKey:
+      return "missing key";
+    case ContentErrorKind::UnknownKey:
+      return "unknown key";
+    case ContentErrorKind::UnknownName:
+      return "unknown name";
+    case ContentErrorKind::Duplicate:
+      return "duplicate";
+    case ContentErrorKind::OutOfRange:
+      return "out of range";
+  }
+  return "?";
+}
+
+ContentError::ContentError(ContentErrorKind k, std::string f, std::string p, std::string r)
     : std::runtime_error(describe(f, p, r)),
+      kind(k),
       file(std::move(f)),
       place(std::move(p)),
       reason(std::move(r)) {}
+
+bool isContentNote(std::string_view key) { return key == "$comment" || key == "$generated"; }
 
 const std::filesystem::path& assetsDir() { return engine::runtime().assetsDir; }
 
@@ -41,10 +68,13 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
   if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
       relativePath.front() == '/')
-    throw ContentError(relativePath, "file", "not a file inside the assets folder");
+    throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
+                       "not a file inside the assets folder");
   std::filesystem::path full = assetsDir() / relativePath;
   std::ifstream in(full, std::ios::binary);
-  if (!in) throw ContentError(relativePath, "file", "cannot be read (missing?)");
+  if (!in)
+    throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
+                       "cannot be read (missing?)");
   std::stringstream ss;
   ss << in.rdbuf();
   std::string text = ss.str();
@@ -55,7 +85,8 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
     std::string what = e.what();
     // nlohmann's text repeats the position; keep the part after the "parse error ..." prefix.
     if (auto pos = what.find(": "); pos != std::string::npos) what = what.substr(pos + 2);
-    throw ContentError(relativePath, lineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
+    throw ContentError(ContentErrorKind::Malformed, relativePath,
+                       lineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
                        "malformed JSON (" + what + ")");
   }
   return cache.emplace(relativePath, std::move(j)).first->second;

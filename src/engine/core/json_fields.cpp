@@ -49,18 +49,21 @@ Json PathRefCodec::save(Object* o) {
   return "@" + o->path();
 }
 
-Object* PathRefCodec::load(const Json& v, const std::function<void(std::string)>& fail) {
+Object* PathRefCodec::load(const Json& v,
+                           const std::function<void(ContentErrorKind, std::string)>& fail) {
   if (v.is_null()) return nullptr;
-  if (!v.is_string()) fail("expected a reference (\"@path\", \"prefab:name\" or null)");
+  if (!v.is_string())
+    fail(ContentErrorKind::WrongType, "expected a reference (\"@path\", \"prefab:name\" or null)");
   const std::string s = v.get<std::string>();
   if (s.rfind("prefab:", 0) == 0) {
     Object* p = world().prefab(s.substr(7));
-    if (!p) fail("no prefab named '" + s.substr(7) + "'");
+    if (!p) fail(ContentErrorKind::UnknownName, "no prefab named '" + s.substr(7) + "'");
     return p;
   }
-  if (s.empty() || s[0] != '@') fail("a reference must start with '@' (got \"" + s + "\")");
+  if (s.empty() || s[0] != '@')
+    fail(ContentErrorKind::WrongType, "a reference must start with '@' (got \"" + s + "\")");
   Object* o = resolve ? resolve(std::string_view(s).substr(1)) : nullptr;
-  if (!o) fail("no object at '" + s.substr(1) + "'");
+  if (!o) fail(ContentErrorKind::UnknownName, "no object at '" + s.substr(1) + "'");
   return o;
 }
 
@@ -69,7 +72,7 @@ Object* PathRefCodec::load(const Json& v, const std::function<void(std::string)>
 JsonFieldsReader::JsonFieldsReader(const Json& node, JsonPlace place, RefCodec& refs,
                                    std::vector<std::string> ignoredKeys)
     : refs_(refs), ignored_(std::move(ignoredKeys)) {
-  if (!node.is_object()) failAt(place, "expected an object");
+  if (!node.is_object()) failAt(ContentErrorKind::WrongType, place, "expected an object");
   pushObject(node, place);
 }
 
@@ -79,10 +82,12 @@ void JsonFieldsReader::pushObject(const Json& node, JsonPlace place) {
   f.place = place;
   auto inc = node.find("$include");
   if (inc != node.end()) {
-    if (!inc->is_string()) failAt({place.file, place.pointer + "/$include"}, "expected a file name");
+    if (!inc->is_string())
+      failAt(ContentErrorKind::WrongType, {place.file, place.pointer + "/$include"},
+             "expected a file name");
     const std::string file = inc->get<std::string>();
     const Json& base = readJsonAsset(file);
-    if (!base.is_object()) failAt({file, ""}, "expected an object");
+    if (!base.is_object()) failAt(ContentErrorKind::WrongType, {file, ""}, "expected an object");
     f.base = &base;
     f.basePlace = {file, ""};
   }
@@ -121,11 +126,12 @@ void JsonFieldsReader::finishFrame() {
   auto check = [&](const Json& node, const JsonPlace& place) {
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& k = it.key();
-      if (k == "$include") continue;
+      if (k == "$include" || isContentNote(k)) continue;
       if (stack_.size() == 1 && std::find(ignored_.begin(), ignored_.end(), k) != ignored_.end())
         continue;
       if (std::find(f.used.begin(), f.used.end(), k) == f.used.end())
-        failAt({place.file, place.pointer + "/" + escapeToken(k)}, "unknown field '" + k + "'");
+        failAt(ContentErrorKind::UnknownKey, {place.file, place.pointer + "/" + escapeToken(k)},
+               "unknown field '" + k + "'");
     }
   };
   check(*f.node, f.place);
@@ -137,17 +143,21 @@ void JsonFieldsReader::read(Component& c) {
   finishFrame();
 }
 
-void JsonFieldsReader::failAt(const JsonPlace& where, std::string_view reason) {
-  throw ContentError(where.file, where.pointer.empty() ? "/" : where.pointer, std::string(reason));
+void JsonFieldsReader::failAt(ContentErrorKind kind, const JsonPlace& where,
+                              std::string_view reason) {
+  throw ContentError(kind, where.file, where.pointer.empty() ? "/" : where.pointer,
+                     std::string(reason));
 }
 
-void JsonFieldsReader::fail(std::string_view reason) { failAt(current_, reason); }
+void JsonFieldsReader::fail(std::string_view reason, ContentErrorKind kind) {
+  failAt(kind, current_, reason);
+}
 
 void JsonFieldsReader::field(std::string_view name, bool& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
-  if (!j->is_boolean()) failAt(w, "expected true or false");
+  if (!j->is_boolean()) failAt(ContentErrorKind::WrongType, w, "expected true or false");
   v = j->get<bool>();
 }
 
@@ -155,16 +165,17 @@ void JsonFieldsReader::field(std::string_view name, int& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
-  if (!j->is_number_integer()) failAt(w, "expected an integer");
+  if (!j->is_number_integer()) failAt(ContentErrorKind::WrongType, w, "expected an integer");
   long long x = j->get<long long>();
-  if (x < INT32_MIN || x > INT32_MAX) failAt(w, "integer out of range");
+  if (x < INT32_MIN || x > INT32_MAX)
+    failAt(ContentErrorKind::OutOfRange, w, "integer out of range");
   v = static_cast<int>(x);
 }
 
 void JsonFieldsReader::field(std::string_view name, unsigned char& v) {
   int i = v;
   field(name, i);
-  if (i < 0 || i > 255) fail("expected a byte (0..255)");
+  if (i < 0 || i > 255) failAt(ContentErrorKind::OutOfRange, current_, "expected a byte (0..255)");
   v = static_cast<unsigned char>(i);
 }
 
@@ -177,7 +188,7 @@ void JsonFieldsReader::field(std::string_view name, float& v) {
                          : -std::numeric_limits<float>::infinity();
     return;
   }
-  if (!j->is_number()) failAt(w, "expected a number");
+  if (!j->is_number()) failAt(ContentErrorKind::WrongType, w, "expected a number");
   v = j->get<float>();
 }
 
@@ -185,7 +196,7 @@ void JsonFieldsReader::field(std::string_view name, std::string& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
-  if (!j->is_string()) failAt(w, "expected a text");
+  if (!j->is_string()) failAt(ContentErrorKind::WrongType, w, "expected a text");
   v = j->get<std::string>();
 }
 
@@ -206,7 +217,7 @@ void JsonFieldsReader::field(std::string_view name, Vec2& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   float a[2];
-  if (!readNumbers(*j, a)) failAt(w, "expected [x, y]");
+  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected [x, y]");
   v = {a[0], a[1]};
 }
 
@@ -215,7 +226,7 @@ void JsonFieldsReader::field(std::string_view name, Vec3& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   float a[3];
-  if (!readNumbers(*j, a)) failAt(w, "expected [x, y, z]");
+  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected [x, y, z]");
   v = {a[0], a[1], a[2]};
 }
 
@@ -224,7 +235,7 @@ void JsonFieldsReader::field(std::string_view name, Quat& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   float a[4];
-  if (!readNumbers(*j, a)) failAt(w, "expected [x, y, z, w]");
+  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected [x, y, z, w]");
   v = quatXYZW(a[0], a[1], a[2], a[3]);
 }
 
@@ -233,17 +244,19 @@ void JsonFieldsReader::field(std::string_view name, Color& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   if (j->is_string()) {
-    if (!parseHexColor(j->get<std::string>(), v)) failAt(w, "expected a colour \"#RRGGBB\"");
+    if (!parseHexColor(j->get<std::string>(), v))
+      failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB\"");
     return;
   }
   float a[4];
   if (j->is_array() && j->size() == 3) {
     float b[3];
-    if (!readNumbers(*j, b)) failAt(w, "expected a colour");
+    if (!readNumbers(*j, b)) failAt(ContentErrorKind::WrongType, w, "expected a colour");
     v = {b[0], b[1], b[2], 1};
     return;
   }
-  if (!readNumbers(*j, a)) failAt(w, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
+  if (!readNumbers(*j, a))
+    failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
   v = {a[0], a[1], a[2], a[3]};
 }
 
@@ -251,7 +264,7 @@ void JsonFieldsReader::field(std::string_view name, Ref<Object>& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
-  v = refs_.load(*j, [&](std::string reason) { failAt(w, reason); });
+  v = refs_.load(*j, [&](ContentErrorKind kind, std::string reason) { failAt(kind, w, reason); });
 }
 
 void JsonFieldsReader::field(std::string_view name, MethodArg& v) {
@@ -269,7 +282,8 @@ void JsonFieldsReader::field(std::string_view name, MethodArg& v) {
   else if (j->is_null())
     v = std::monostate{};
   else
-    failAt(w, "expected an argument: an integer, a number, true/false or a text");
+    failAt(ContentErrorKind::WrongType, w,
+           "expected an argument: an integer, a number, true/false or a text");
 }
 
 void JsonFieldsReader::assetField(std::string_view name, AssetKind kind, const Asset*& v) {
@@ -280,10 +294,13 @@ void JsonFieldsReader::assetField(std::string_view name, AssetKind kind, const A
     v = nullptr;
     return;
   }
-  if (!j->is_string()) failAt(w, std::string("expected the name of a ") + kindName(kind));
+  if (!j->is_string())
+    failAt(ContentErrorKind::WrongType, w, std::string("expected the name of a ") + kindName(kind));
   const std::string n = j->get<std::string>();
   const Asset* a = findAsset(kind, n);
-  if (!a) failAt(w, std::string("no ") + kindName(kind) + " named '" + n + "'");
+  if (!a)
+    failAt(ContentErrorKind::UnknownName, w,
+           std::string("no ") + kindName(kind) + " named '" + n + "'");
   v = a;
 }
 
@@ -291,7 +308,7 @@ bool JsonFieldsReader::beginRecord(std::string_view name) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return false;
-  if (!j->is_object()) failAt(w, "expected an object");
+  if (!j->is_object()) failAt(ContentErrorKind::WrongType, w, "expected an object");
   pushObject(*j, w);
   return true;
 }
@@ -305,7 +322,7 @@ bool JsonFieldsReader::beginArray(std::string_view name, size_t& size) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return false;
-  if (!j->is_array()) failAt(w, "expected an array");
+  if (!j->is_array()) failAt(ContentErrorKind::WrongType, w, "expected an array");
   Frame f;
   f.node = j;
   f.place = w;

@@ -21,7 +21,8 @@ class RefCodec {
   virtual ~RefCodec() = default;
   virtual Json save(Object* o) = 0;
   // nullptr for a JSON null; throws (through `fail`) for a reference that cannot be resolved.
-  virtual Object* load(const Json& v, const std::function<void(std::string)>& fail) = 0;
+  virtual Object* load(const Json& v,
+                       const std::function<void(ContentErrorKind, std::string)>& fail) = 0;
 };
 
 // Resolves "@path" relative to a root (a scene's roots or a prefab instance) and "prefab:NAME".
@@ -30,7 +31,8 @@ class PathRefCodec : public RefCodec {
   // Resolves a path: returns nullptr when there is no such object.
   std::function<Object*(std::string_view path)> resolve;
   Json save(Object* o) override;
-  Object* load(const Json& v, const std::function<void(std::string)>& fail) override;
+  Object* load(const Json& v,
+               const std::function<void(ContentErrorKind, std::string)>& fail) override;
 };
 
 // Where a value came from: the file and the JSON pointer inside it.
@@ -72,7 +74,7 @@ class JsonFieldsReader final : public Fields {
   bool beginArray(std::string_view name, size_t& size) override;
   void arrayItem(size_t index) override;
   void endArray() override;
-  [[noreturn]] void fail(std::string_view reason) override;
+  [[noreturn]] void fail(std::string_view reason, ContentErrorKind kind) override;
 
  private:
   struct Frame {
@@ -88,7 +90,7 @@ class JsonFieldsReader final : public Fields {
   const Json* lookup(std::string_view name, JsonPlace& where);
   void pushObject(const Json& node, JsonPlace place);
   void finishFrame();
-  [[noreturn]] void failAt(const JsonPlace& where, std::string_view reason);
+  [[noreturn]] void failAt(ContentErrorKind kind, const JsonPlace& where, std::string_view reason);
 
   std::vector<Frame> stack_;
   RefCodec& refs_;
@@ -126,7 +128,7 @@ class JsonFieldsWriter final : public Fields {
   bool beginArray(std::string_view name, size_t& size) override;
   void arrayItem(size_t) override {}
   void endArray() override;
-  void fail(std::string_view) override {}
+  void fail(std::string_view, ContentErrorKind) override {}
 
  private:
   void put(std::string_view name, Json v);

@@ -305,7 +305,8 @@ void Event::invoke() const {
 }
 
 void Fields::failMissingComponent(std::string_view name, const Object& o, const char* type) {
-  fail("field '" + std::string(name) + "': object '" + o.path() + "' has no " + type);
+  fail("field '" + std::string(name) + "': object '" + o.path() + "' has no " + type,
+       ContentErrorKind::UnknownName);
 }
 
 }  // namespace rf

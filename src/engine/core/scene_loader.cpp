@@ -23,29 +23,34 @@ class Builder {
  public:
   Builder(WorldImpl& w, std::string file) : w_(w), file_(std::move(file)) {}
 
-  [[noreturn]] void fail(const std::string& pointer, const std::string& reason) {
-    throw ContentError(file_, pointer.empty() ? "/" : pointer, reason);
+  [[noreturn]] void fail(ContentErrorKind kind, const std::string& pointer,
+                         const std::string& reason) {
+    throw ContentError(kind, file_, pointer.empty() ? "/" : pointer, reason);
   }
 
   // Builds one object (and its subtree) from `j`. `refRoot` is the prefab root references inside
   // this file resolve from (nullptr for scenes: resolved from the scene root).
   Object* build(const Json& j, const std::string& ptr, Object* parent, bool detached,
                 Object*& refRoot) {
-    if (!j.is_object()) fail(ptr, "expected an object");
+    if (!j.is_object()) fail(ContentErrorKind::WrongType, ptr, "expected an object");
     for (auto it = j.begin(); it != j.end(); ++it) {
-      static const char* known[] = {"name",     "tag",      "active",   "transform", "components",
-                                    "children", "prefab",   "overrides", "$comment"};
-      bool ok = false;
+      static const char* known[] = {"name",       "tag",      "active", "transform",
+                                    "components", "children", "prefab", "overrides"};
+      bool ok = isContentNote(it.key());
       for (const char* k : known) ok = ok || it.key() == k;
-      if (!ok) fail(childPointer(ptr, it.key()), "unknown key '" + it.key() + "'");
+      if (!ok)
+        fail(ContentErrorKind::UnknownKey, childPointer(ptr, it.key()),
+             "unknown key '" + it.key() + "'");
     }
     Object* o = nullptr;
     if (j.contains("prefab")) {
       const Json& p = j["prefab"];
-      if (!p.is_string()) fail(childPointer(ptr, "prefab"), "expected a prefab name");
+      if (!p.is_string())
+        fail(ContentErrorKind::WrongType, childPointer(ptr, "prefab"), "expected a prefab name");
       Object* templ = w_.prefab(p.get<std::string>());
       if (!templ)
-        fail(childPointer(ptr, "prefab"), "no prefab named '" + p.get<std::string>() + "'");
+        fail(ContentErrorKind::UnknownName, childPointer(ptr, "prefab"),
+             "no prefab named '" + p.get<std::string>() + "'");
       o = SceneLoader::copyTree(w_, *templ, parent);
       o->setActive(true);  // templates are stored inactive
       if (detached) {
@@ -56,7 +61,7 @@ class Builder {
       }
     } else {
       if (!j.contains("name") || !j["name"].is_string())
-        fail(ptr, "an object needs a \"name\" (or a \"prefab\")");
+        fail(ContentErrorKind::MissingKey, ptr, "an object needs a \"name\" (or a \"prefab\")");
       o = detached ? w_.createDetached(j["name"].get<std::string>())
                    : w_.createObject(j["name"].get<std::string>(), parent);
       if (detached) o->setActive(true);
@@ -68,7 +73,8 @@ class Builder {
                     j.contains("prefab"));
     if (j.contains("children")) {
       const Json& ch = j["children"];
-      if (!ch.is_array()) fail(childPointer(ptr, "children"), "expected an array");
+      if (!ch.is_array())
+        fail(ContentErrorKind::WrongType, childPointer(ptr, "children"), "expected an array");
       for (size_t i = 0; i < ch.size(); ++i) {
         Object* rr = refRoot;
         build(ch[i], childPointer(ptr, "children/" + std::to_string(i)), o, false, rr);
@@ -76,16 +82,19 @@ class Builder {
     }
     if (j.contains("overrides")) {
       const Json& ov = j["overrides"];
-      if (!ov.is_object()) fail(childPointer(ptr, "overrides"), "expected an object");
+      if (!ov.is_object())
+        fail(ContentErrorKind::WrongType, childPointer(ptr, "overrides"), "expected an object");
       for (auto it = ov.begin(); it != ov.end(); ++it) {
         std::string p = childPointer(ptr, "overrides/" + it.key());
         Object* target = o->findChild(it.key());
-        if (!target) fail(p, "no object '" + it.key() + "' in this prefab");
-        if (!it->is_object()) fail(p, "expected an object");
+        if (!target)
+          fail(ContentErrorKind::UnknownName, p, "no object '" + it.key() + "' in this prefab");
+        if (!it->is_object()) fail(ContentErrorKind::WrongType, p, "expected an object");
         for (auto k = it->begin(); k != it->end(); ++k)
           if (k.key() != "active" && k.key() != "tag" && k.key() != "transform" &&
               k.key() != "components" && k.key() != "name")
-            fail(childPointer(p, k.key()), "unknown key '" + k.key() + "'");
+            fail(ContentErrorKind::UnknownKey, childPointer(p, k.key()),
+                 "unknown key '" + k.key() + "'");
         applyCommon(*target, *it, p);
         if (it->contains("components"))
           addComponents(*target, (*it)["components"], childPointer(p, "components"),
@@ -97,28 +106,33 @@ class Builder {
 
   void applyCommon(Object& o, const Json& j, const std::string& ptr) {
     if (auto it = j.find("name"); it != j.end()) {
-      if (!it->is_string()) fail(childPointer(ptr, "name"), "expected a text");
+      if (!it->is_string())
+        fail(ContentErrorKind::WrongType, childPointer(ptr, "name"), "expected a text");
       o.setName(it->get<std::string>());
     }
     if (auto it = j.find("tag"); it != j.end()) {
-      if (!it->is_string()) fail(childPointer(ptr, "tag"), "expected a text");
+      if (!it->is_string())
+        fail(ContentErrorKind::WrongType, childPointer(ptr, "tag"), "expected a text");
       o.setTag(it->get<std::string>());
     }
     if (auto it = j.find("active"); it != j.end()) {
-      if (!it->is_boolean()) fail(childPointer(ptr, "active"), "expected true or false");
+      if (!it->is_boolean())
+        fail(ContentErrorKind::WrongType, childPointer(ptr, "active"), "expected true or false");
       o.setActive(it->get<bool>());
     }
     if (auto it = j.find("transform"); it != j.end()) readTransform(o.transform(), *it, childPointer(ptr, "transform"));
   }
 
   void readTransform(Transform& t, const Json& j, const std::string& ptr) {
-    if (!j.is_object()) fail(ptr, "expected an object");
+    if (!j.is_object()) fail(ContentErrorKind::WrongType, ptr, "expected an object");
     auto vec = [&](const char* key, int n, float* out) {
       const Json& v = j[key];
       std::string p = childPointer(ptr, key);
-      if (!v.is_array() || static_cast<int>(v.size()) != n) fail(p, "expected " + std::to_string(n) + " numbers");
+      if (!v.is_array() || static_cast<int>(v.size()) != n)
+        fail(ContentErrorKind::WrongType, p, "expected " + std::to_string(n) + " numbers");
       for (int i = 0; i < n; ++i) {
-        if (!v[static_cast<size_t>(i)].is_number()) fail(p, "expected a number");
+        if (!v[static_cast<size_t>(i)].is_number())
+          fail(ContentErrorKind::WrongType, p, "expected a number");
         out[i] = v[static_cast<size_t>(i)].get<float>();
       }
     };
@@ -137,7 +151,8 @@ class Builder {
         vec("scale", 3, a);
         t.setLocalScale({a[0], a[1], a[2]});
       } else {
-        fail(childPointer(ptr, it.key()), "unknown key '" + it.key() + "'");
+        fail(ContentErrorKind::UnknownKey, childPointer(ptr, it.key()),
+             "unknown key '" + it.key() + "'");
       }
     }
   }
@@ -148,13 +163,14 @@ class Builder {
   // of that component rather than a second one.
   void addComponents(Object& o, const Json& list, const std::string& ptr, Object* refRoot,
                      bool overriding) {
-    if (!list.is_array()) fail(ptr, "expected an array of components");
+    if (!list.is_array()) fail(ContentErrorKind::WrongType, ptr, "expected an array of components");
     for (size_t i = 0; i < list.size(); ++i) {
       const Json& c = list[i];
       std::string p = childPointer(ptr, std::to_string(i));
-      if (!c.is_object()) fail(p, "expected an object");
+      if (!c.is_object()) fail(ContentErrorKind::WrongType, p, "expected an object");
       auto t = c.find("type");
-      if (t == c.end() || !t->is_string()) fail(p, "a component needs a \"type\"");
+      if (t == c.end() || !t->is_string())
+        fail(ContentErrorKind::MissingKey, p, "a component needs a \"type\"");
       const std::string type = t->get<std::string>();
       Component* target = nullptr;
       // On a prefab instance, a component of a type the prefab has is an override of it.
@@ -162,11 +178,14 @@ class Builder {
         for (auto& existing : o.components())
           if (existing->typeName() == type) target = existing.get();
       if (!target) {
-        if (!isComponentTypeKnown(type)) fail(childPointer(p, "type"), "unknown component type '" + type + "'");
+        if (!isComponentTypeKnown(type))
+          fail(ContentErrorKind::UnknownName, childPointer(p, "type"),
+               "unknown component type '" + type + "'");
         target = o.addComponent(createComponent(type));
       }
       if (auto e = c.find("enabled"); e != c.end()) {
-        if (!e->is_boolean()) fail(childPointer(p, "enabled"), "expected true or false");
+        if (!e->is_boolean())
+          fail(ContentErrorKind::WrongType, childPointer(p, "enabled"), "expected true or false");
         target->setEnabled(e->get<bool>());
       }
       pending_.push_back({target, &c, {file_, p}, refRoot});
@@ -200,13 +219,17 @@ class Builder {
 
 std::vector<Object*> SceneLoader::loadScene(WorldImpl& w, const std::string& file) {
   const Json& doc = readJsonAsset(file);
-  if (!doc.is_object()) throw ContentError(file, "/", "expected an object with \"objects\"");
+  if (!doc.is_object())
+    throw ContentError(ContentErrorKind::WrongType, file, "/",
+                       "expected an object with \"objects\"");
   for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (it.key() != "objects" && it.key() != "$comment")
-      throw ContentError(file, "/" + it.key(), "unknown key '" + it.key() + "'");
+    if (it.key() != "objects" && !isContentNote(it.key()))
+      throw ContentError(ContentErrorKind::UnknownKey, file, "/" + it.key(),
+                         "unknown key '" + it.key() + "'");
   auto objs = doc.find("objects");
   if (objs == doc.end() || !objs->is_array())
-    throw ContentError(file, "/objects", "expected an array of objects");
+    throw ContentError(ContentErrorKind::WrongType, file, "/objects",
+                       "expected an array of objects");
   CallbackPause pause(w);
   Builder b(w, file);
   std::vector<Object*> roots;
@@ -248,7 +271,7 @@ class CopyCodec : public RefCodec {
     table.emplace_back(o);
     return static_cast<long long>(table.size() - 1);
   }
-  Object* load(const Json& v, const std::function<void(std::string)>&) override {
+  Object* load(const Json& v, const std::function<void(ContentErrorKind, std::string)>&) override {
     if (v.is_null()) return nullptr;
     Object* o = table[static_cast<size_t>(v.get<long long>())].get();
     if (!o) return nullptr;

@@ -476,12 +476,13 @@ void WorldImpl::loadBuildOrder() {
   const nlohmann::ordered_json& j = readJsonAsset("scenes/build.json");
   buildOrder_.clear();
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
-    throw ContentError("scenes/build.json", "/", "expected an object with a \"scenes\" array");
+    throw ContentError(ContentErrorKind::WrongType, "scenes/build.json", "/",
+                       "expected an object with a \"scenes\" array");
   size_t i = 0;
   for (const auto& s : j["scenes"]) {
     if (!s.is_string())
-      throw ContentError("scenes/build.json", "/scenes/" + std::to_string(i),
-                         "expected a scene name");
+      throw ContentError(ContentErrorKind::WrongType, "scenes/build.json",
+                         "/scenes/" + std::to_string(i), "expected a scene name");
     std::string name = s.get<std::string>();
     buildOrder_.push_back({name, "scenes/" + name + ".json"});
     ++i;
@@ -531,7 +532,7 @@ void WorldImpl::clearScene() {
 
 void WorldImpl::loadSceneNow(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= sceneCount())
-    throw ContentError("scenes/build.json", "/scenes",
+    throw ContentError(ContentErrorKind::OutOfRange, "scenes/build.json", "/scenes",
                        "no scene with build index " + std::to_string(buildIndex));
   const SceneEntry& e = buildOrder_[static_cast<size_t>(buildIndex)];
   loadSceneFile(e.name, e.file, buildIndex);
@@ -540,7 +541,7 @@ void WorldImpl::loadSceneNow(int buildIndex) {
 void WorldImpl::loadSceneNow(std::string_view name) {
   int i = sceneIndex(name);
   if (i < 0)
-    throw ContentError("scenes/build.json", "/scenes",
+    throw ContentError(ContentErrorKind::UnknownName, "scenes/build.json", "/scenes",
                        "no scene named '" + std::string(name) + "'");
   loadSceneNow(i);
 }

@@ -5,7 +5,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 
-#include "engine/physics/lab_components.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
 
@@ -255,7 +254,8 @@ void CapsuleCollider::describe(Fields& f) {
   f.field("radius", radius_);
   f.field("height", height_);
   f.field("direction", direction_);
-  if (f.loading() && (direction_ < 0 || direction_ > 2)) f.fail("direction must be 0, 1 or 2");
+  if (f.loading() && (direction_ < 0 || direction_ > 2))
+    f.fail("direction must be 0, 1 or 2", ContentErrorKind::OutOfRange);
 }
 
 void CapsuleCollider::setRadius(float r) {
@@ -344,7 +344,6 @@ void registerPhysicsComponents() {
   registerComponentType<CapsuleCollider>(ComponentOrigin::Engine);
   registerComponentType<HingeJoint>(ComponentOrigin::Engine);
   registerComponentType<ConeTwistJoint>(ComponentOrigin::Engine);
-  registerComponentType<RagdollDropLab>();
 }
 
 std::unique_ptr<WorldSystem> createPhysicsSystem(WorldImpl& world) {

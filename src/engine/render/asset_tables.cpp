@@ -7,10 +7,12 @@ namespace rf::engine {
 TableEntry findTableEntry(const std::string& file, const char* table, std::string_view name) {
   const Json& doc = readJsonAsset(file);
   const std::string tablePlace = std::string("/") + table;
-  if (!doc.is_object()) throw ContentError(file, "/", "expected an object");
+  if (!doc.is_object())
+    throw ContentError(ContentErrorKind::WrongType, file, "/", "expected an object");
   auto t = doc.find(table);
   if (t == doc.end() || !t->is_object())
-    throw ContentError(file, tablePlace, "expected an object of definitions by name");
+    throw ContentError(ContentErrorKind::WrongType, file, tablePlace,
+                       "expected an object of definitions by name");
   auto it = t->find(std::string(name));
   if (it == t->end()) return {};
   return {&*it, {file, (Json::json_pointer(tablePlace) / std::string(name)).to_string()}};

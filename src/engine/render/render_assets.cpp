@@ -11,9 +11,10 @@ namespace rf::engine {
 
 namespace {
 
-[[noreturn]] void failAt(const TableEntry& e, const std::string& key, const std::string& reason) {
+[[noreturn]] void failAt(ContentErrorKind kind, const TableEntry& e, const std::string& key,
+                         const std::string& reason) {
   std::string place = key.empty() ? e.place.pointer : e.place.pointer + "/" + key;
-  throw ContentError(e.place.file, place.empty() ? "/" : place, reason);
+  throw ContentError(kind, e.place.file, place.empty() ? "/" : place, reason);
 }
 
 std::unique_ptr<Asset> resolveSprite(std::string_view name) {
@@ -32,14 +33,17 @@ std::unique_ptr<Asset> resolveSprite(std::string_view name) {
   } def{*s};
   readDefinition(e, def);
   if (!s->file.empty() + !s->icon.empty() + !s->shape.empty() != 1)
-    failAt(e, "", "a sprite is exactly one of \"file\", \"icon\" or \"shape\"");
+    failAt(ContentErrorKind::Invalid, e, "",
+           "a sprite is exactly one of \"file\", \"icon\" or \"shape\"");
   if (!s->file.empty()) {
-    if (!isSafeRelativePath(s->file)) failAt(e, "file", "not a file inside the assets folder");
+    if (!isSafeRelativePath(s->file))
+      failAt(ContentErrorKind::MissingFile, e, "file", "not a file inside the assets folder");
     if (!std::filesystem::is_regular_file(assetsDir() / s->file))
-      failAt(e, "file", "no file '" + s->file + "' in the assets folder");
+      failAt(ContentErrorKind::MissingFile, e, "file",
+             "no file '" + s->file + "' in the assets folder");
   }
   if (!(s->pixelSize.x > 0 && s->pixelSize.y > 0))
-    failAt(e, "size", "expected a size in pixels above 0");
+    failAt(ContentErrorKind::OutOfRange, e, "size", "expected a size in pixels above 0");
   return s;
 }
 
@@ -59,7 +63,7 @@ std::unique_ptr<Asset> resolveMaterial(std::string_view name) {
   } def{*m};
   readDefinition(e, def);
   if (!(m->smoothness >= 0 && m->smoothness <= 1))
-    failAt(e, "smoothness", "expected a number from 0 to 1");
+    failAt(ContentErrorKind::OutOfRange, e, "smoothness", "expected a number from 0 to 1");
   return m;
 }
 
@@ -86,8 +90,9 @@ std::unique_ptr<Asset> resolveMesh(std::string_view name) {
   // One file per mesh: no file means no mesh of that name.
   if (!std::filesystem::is_regular_file(assetsDir() / file)) return nullptr;
   TableEntry e{&readJsonAsset(file), {file, ""}};
-  if (!e.node->is_object()) failAt(e, "", "expected an object");
-  if (!e.node->contains("parts")) failAt(e, "parts", "expected an array of parts");
+  if (!e.node->is_object()) failAt(ContentErrorKind::WrongType, e, "", "expected an object");
+  if (!e.node->contains("parts"))
+    failAt(ContentErrorKind::MissingKey, e, "parts", "expected an array of parts");
   struct Def {
     std::vector<PartDef> parts;
     void describe(Fields& f) { f.field("parts", parts); }
@@ -106,10 +111,14 @@ std::unique_ptr<Asset> resolveMesh(std::string_view name) {
     auto shape = std::find_if(std::begin(kShapes), std::end(kShapes),
                               [&](const auto& s) { return d.shape == s.first; });
     if (shape == std::end(kShapes))
-      failAt(e, at + "shape", "unknown shape '" + d.shape + "' (box, sphere, capsule, cylinder)");
+      failAt(ContentErrorKind::UnknownName, e, at + "shape",
+             "unknown shape '" + d.shape + "' (box, sphere, capsule, cylinder)");
     p.shape = shape->second;
-    if (d.bone < -1) failAt(e, at + "bone", "expected a bone index, or -1 for the object itself");
-    if (d.slot < 0) failAt(e, at + "slot", "expected a material slot from 0");
+    if (d.bone < -1)
+      failAt(ContentErrorKind::OutOfRange, e, at + "bone",
+             "expected a bone index, or -1 for the object itself");
+    if (d.slot < 0)
+      failAt(ContentErrorKind::OutOfRange, e, at + "slot", "expected a material slot from 0");
     p.bone = d.bone;
     p.materialSlot = d.slot;
     p.center = d.center;

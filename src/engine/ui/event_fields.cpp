@@ -1,5 +1,6 @@
 // Event lists in scene files, copies and the dump.
 
+#include "platform/content.h"
 #include "platform/ui.h"
 
 namespace rf {
@@ -26,9 +27,11 @@ void describeEvent(Fields& f, std::string_view name, Event& e) {
     f.field("method", a.method);
     if (f.loading()) {
       // A target left empty (or destroyed before a copy) is skipped when the event runs.
-      if (a.target && a.method.empty()) f.fail("an action needs a \"method\"");
+      if (a.target && a.method.empty())
+        f.fail("an action needs a \"method\"", ContentErrorKind::MissingKey);
       if (a.target && !hasMethod(*a.target, a.method))
-        f.fail("object '" + a.target->path() + "' has no method '" + a.method + "'");
+        f.fail("object '" + a.target->path() + "' has no method '" + a.method + "'",
+               ContentErrorKind::UnknownName);
     }
     f.field("arg", a.arg);
     f.endRecord();

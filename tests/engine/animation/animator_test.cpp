@@ -5,6 +5,7 @@
 #include "engine/animation/animator_playback.h"
 #include "engine/physics/physics_fixture.h"
 #include "platform/content.h"
+#include "support/content_errors.h"
 
 namespace rf::test {
 namespace {
@@ -188,15 +189,18 @@ TEST(AnimatorController, MalformedFilesNameTheirPlace) {
     const char* what;
     const char* transitions;
     const char* place;
+    ContentErrorKind kind;
   };
   const Case cases[] = {
-      {"unknown target", R"([{"from": "a", "to": "b", "exitTime": 1}])", "/transitions/0/to"},
+      {"unknown target", R"([{"from": "a", "to": "b", "exitTime": 1}])", "/transitions/0/to",
+       ContentErrorKind::UnknownName},
       {"unknown parameter", R"([{"from": "*", "to": "a", "when": [{"param": "x", "is": true}]}])",
-       "/transitions/0/when/0/param"},
+       "/transitions/0/when/0/param", ContentErrorKind::UnknownName},
       {"int test on a bool",
        R"([{"from": "*", "to": "a", "when": [{"param": "go", "equals": 1}]}])",
-       "/transitions/0/when/0/equals"},
-      {"fires every frame", R"([{"from": "a", "to": "a"}])", "/transitions/0"},
+       "/transitions/0/when/0/equals", ContentErrorKind::WrongType},
+      {"fires every frame", R"([{"from": "a", "to": "a"}])", "/transitions/0",
+       ContentErrorKind::Invalid},
   };
   for (const Case& c : cases) {
     std::string doc = std::string(R"({"parameters": [{"name": "go", "type": "bool"}],
@@ -209,6 +213,7 @@ TEST(AnimatorController, MalformedFilesNameTheirPlace) {
     } catch (const ContentError& e) {
       EXPECT_EQ(e.file, "animations/x.json") << c.what;
       EXPECT_EQ(e.place, c.place) << c.what << ": " << e.reason;
+      EXPECT_EQ(e.kind, c.kind) << c.what << ": " << e.reason;
     }
   }
   const char* falling = R"({"clips": {"c": {"length": 1, "keys": [

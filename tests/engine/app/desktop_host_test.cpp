@@ -92,10 +92,25 @@ TEST_F(DesktopHostTest, HandshakesAnswerAsAPhoneWithoutAdverts) {
     frames(1);
     EXPECT_EQ(entry.answers, std::vector<std::string>{c.answer}) << c.handshake;
   }
-  EXPECT_EQ(host.config().supportMailDomain, "ragflip.example");
 
   host.call("Policy");
   EXPECT_EQ(urls_, std::vector<std::string>{"https://ragflip.example/privacypolicy"});
+}
+
+TEST_F(DesktopHostTest, OnlyTheListedPagesOpen) {
+  writeAsset("content/host.json", R"({"rewards": {}, "answers": {},
+      "pages": {"MoreGame": "https://ragflip.example/more"}})");
+  engine::DesktopHost host = makeHost();
+  host.call("Policy");
+  host.call("MoreGame");
+  EXPECT_EQ(urls_, std::vector<std::string>{"https://ragflip.example/more"});
+
+  writeAsset("content/host.json", R"({"rewards": {}, "answers": {}})");
+  engine::DesktopHost bare = makeHost();
+  urls_.clear();
+  bare.call("Policy");
+  bare.call("MoreGame");
+  EXPECT_TRUE(urls_.empty()) << "a host without pages opens nothing";
 }
 
 TEST_F(DesktopHostTest, AMalformedHostFileNamesThePlace) {
@@ -106,6 +121,7 @@ TEST_F(DesktopHostTest, AMalformedHostFileNamesThePlace) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "content/host.json");
     EXPECT_EQ(e.place, "/rewards/JavaAddCoin/object");
+    EXPECT_EQ(e.kind, ContentErrorKind::WrongType);
   }
 }
 

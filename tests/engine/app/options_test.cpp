@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include "support/case_names.h"
+
 namespace rf::engine {
 namespace {
 
@@ -69,7 +73,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--screenshot", "shot.jpg"}, "--screenshot shot.jpg: the screenshot is written"},
         BadCase{{"--headless=yes"}, "--headless=yes: takes no value"},
         BadCase{{"--seed", "1", "--seed", "2"}, "--seed: given more than once"},
-        BadCase{{"--frames", "5", "--script", "s.txt"}, "--frames and --script"}));
+        BadCase{{"--frames", "5", "--script", "s.txt"}, "--frames and --script"}),
+    test::namedBy([](const BadCase& c) {
+      std::string all;
+      for (const std::string& a : c.args)
+        all += (a.size() > 1 && a[0] == '-' && std::isdigit(static_cast<unsigned char>(a[1])))
+                   ? " minus " + a.substr(1)
+                   : " " + a;
+      for (std::size_t at = all.find('='); at != std::string::npos; at = all.find('='))
+        all.replace(at, 1, " equals ");
+      return all;
+    }));
 
 }  // namespace
 }  // namespace rf::engine

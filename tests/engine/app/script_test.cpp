@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 
 namespace rf::engine {
@@ -102,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"quit 0\n", "play.txt: line 1: quit: takes no operand"},
         BadLine{"screenshot shot.bmp\n",
                 "play.txt: line 1: screenshot: expected a file name "
-                "ending in .png"}));
+                "ending in .png"}),
+    test::namedBy([](const BadLine& c) { return c.text; }));
 
 TEST(Script, UnreadableFileIsAnError) {
   ScriptResult r = loadScript("/nonexistent/ragflip/script.txt");

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/core/assets.h"
 #include "engine/core/json_fields.h"
+#include "support/content_errors.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -79,10 +80,15 @@ TEST_F(AudioTest, AudioSourceFieldsAndClipsLoad) {
   struct Case {
     const char* table;
     const char* place;
-  } cases[] = {{R"({"clips": {"bad": {"file": "../x.wav"}}})", "/clips/bad/file"},
-               {R"({"clips": {"bad": {"file": "x.wav", "length": -1}}})", "/clips/bad/length"},
-               {R"({"clips": {"bad": {"file": "x.wav", "length": "long"}}})", "/clips/bad/length"},
-               {R"({"clips": {"bad": {"length": 1}}})", "/clips/bad/file"}};
+    ContentErrorKind kind;
+  } cases[] = {
+      {R"({"clips": {"bad": {"file": "../x.wav"}}})", "/clips/bad/file",
+       ContentErrorKind::MissingFile},
+      {R"({"clips": {"bad": {"file": "x.wav", "length": -1}}})", "/clips/bad/length",
+       ContentErrorKind::OutOfRange},
+      {R"({"clips": {"bad": {"file": "x.wav", "length": "long"}}})", "/clips/bad/length",
+       ContentErrorKind::WrongType},
+      {R"({"clips": {"bad": {"length": 1}}})", "/clips/bad/file", ContentErrorKind::MissingFile}};
   for (const Case& c : cases) {
     writeAsset("sounds/clips.json", c.table);
     try {
@@ -91,6 +97,7 @@ TEST_F(AudioTest, AudioSourceFieldsAndClipsLoad) {
     } catch (const ContentError& e) {
       EXPECT_EQ(e.file, "sounds/clips.json");
       EXPECT_EQ(e.place, c.place);
+      EXPECT_EQ(e.kind, c.kind) << e.what();
     }
   }
 }

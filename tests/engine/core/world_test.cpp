@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
+#include "support/content_errors.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -239,10 +241,10 @@ TEST_F(WorldTest, TransformsComposeAndRotateAboutPoints) {
 }
 
 struct BadScene {
-  const char* what;
+  const char* name;
   const char* json;
   const char* place;
-  const char* reason;
+  ContentErrorKind kind;
 };
 
 class SceneErrors : public WorldTest, public ::testing::WithParamInterface<BadScene> {};
@@ -251,11 +253,11 @@ TEST_P(SceneErrors, NameTheFileThePlaceAndTheReason) {
   const BadScene& c = GetParam();
   try {
     loadSceneText("bad", c.json);
-    FAIL() << "loaded a bad scene: " << c.what;
+    FAIL() << "loaded a bad scene: " << c.name;
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "scenes/bad.json");
     EXPECT_EQ(e.place, c.place) << e.what();
-    EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.what();
+    EXPECT_EQ(e.kind, c.kind) << e.what();
   }
   EXPECT_TRUE(world_.rootObjects().empty()) << "a failed load leaves nothing behind";
 }
@@ -263,26 +265,31 @@ TEST_P(SceneErrors, NameTheFileThePlaceAndTheReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneErrors,
     ::testing::Values(
-        BadScene{"syntax", "{\"objects\": [\n  {\"name\": }]}", "line 2, column 12", "malformed"},
-        BadScene{"unknown type", R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
-                 "/objects/0/components/0/type", "unknown component type 'Nope'"},
-        BadScene{"unknown field", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "lable": "x"}]}]})",
-                 "/objects/0/components/0/lable", "unknown field 'lable'"},
-        BadScene{"wrong type", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "numbers": [1, "two"]}]}]})",
-                 "/objects/0/components/0/numbers/1", "expected an integer"},
-        BadScene{"missing object", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peer": "@ghost"}]}]})",
-                 "/objects/0/components/0/peer", "no object at 'ghost'"},
-        BadScene{"missing component", R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peerProbe": "@b"}]}, {"name": "b"}]})",
-                 "/objects/0/components/0/peerProbe", "has no Probe"},
+        BadScene{"syntax", "{\"objects\": [\n  {\"name\": }]}", "line 2, column 12",
+                 ContentErrorKind::Malformed},
+        BadScene{"unknown type",
+                 R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+                 "/objects/0/components/0/type", ContentErrorKind::UnknownName},
+        BadScene{"unknown field",
+                 R"({"objects": [{"name": "a", "components": [{"type": "Probe", "lable": "x"}]}]})",
+                 "/objects/0/components/0/lable", ContentErrorKind::UnknownKey},
+        BadScene{
+            "wrong type",
+            R"({"objects": [{"name": "a", "components": [{"type": "Probe", "numbers": [1, "two"]}]}]})",
+            "/objects/0/components/0/numbers/1", ContentErrorKind::WrongType},
+        BadScene{
+            "missing object",
+            R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peer": "@ghost"}]}]})",
+            "/objects/0/components/0/peer", ContentErrorKind::UnknownName},
+        BadScene{
+            "missing component",
+            R"({"objects": [{"name": "a", "components": [{"type": "Probe", "peerProbe": "@b"}]}, {"name": "b"}]})",
+            "/objects/0/components/0/peerProbe", ContentErrorKind::UnknownName},
         BadScene{"missing prefab", R"({"objects": [{"prefab": "ghost"}]})", "/objects/0/prefab",
-                 "no prefab named 'ghost'"},
-        BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0", "needs a \"name\""}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+                 ContentErrorKind::UnknownName},
+        BadScene{"unnamed object", R"({"objects": [{"children": []}]})", "/objects/0",
+                 ContentErrorKind::MissingKey}),
+    test::byName);
 
 }  // namespace
 }  // namespace rf

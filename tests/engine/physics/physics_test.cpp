@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "engine/physics/physics_fixture.h"
+#include "support/content_errors.h"
 
 namespace rf::test {
 namespace {
@@ -334,6 +335,30 @@ TEST_F(Physics, DisabledCollidersAndBodiesLeaveTheSimulation) {
   steps(10);
   EXPECT_EQ(object("ball").transform().position(), held);
   EXPECT_EQ(physicsStats().bodies, 0u);
+}
+
+// A component's own checks fail the load at the field they read last, with their kind.
+TEST_F(Physics, ComponentRulesFailTheLoadWithTheirKind) {
+  struct Case {
+    const char* component;
+    const char* place;
+    ContentErrorKind kind;
+  } cases[] = {
+      {R"({"type": "CapsuleCollider", "direction": 3})", "/objects/0/components/1/direction",
+       ContentErrorKind::OutOfRange},
+      {R"({"type": "HingeJoint", "lowerLimit": 50, "upperLimit": 45})",
+       "/objects/0/components/1/upperLimit", ContentErrorKind::Invalid},
+  };
+  for (const Case& c : cases) {
+    try {
+      loadSceneText("s", scene({std::string(R"({"name": "a", "components": [{"type": "Rigidbody"}, )") +
+                                c.component + "]}"}));
+      ADD_FAILURE() << "loaded " << c.component;
+    } catch (const ContentError& e) {
+      EXPECT_EQ(e.place, c.place) << e.what();
+      EXPECT_EQ(e.kind, c.kind) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "support/case_names.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, DemoScreenshot,
                                            // The shaders must stay inside what a phone runs.
                                            ContextCase{"OpenGLES30", "RAGFLIP_GLES=1",
                                                        "OpenGL ES 3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::byName);
 
 }  // namespace
 }  // namespace rf

@@ -3,6 +3,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/json_fields.h"
 #include "engine/render/render_module.h"
+#include "support/content_errors.h"
 #include "support/engine_fixture.h"
 
 namespace rf {
@@ -100,37 +101,37 @@ TEST_F(RenderTest, BadDefinitionsAreReportedAtTheirFileAndPlace) {
     const char* component;
     const char* file;
     const char* place;
-    const char* reason;
+    ContentErrorKind kind;
   } cases[] = {
       {"", "", R"({"type": "SpriteRenderer", "sprite": "nope"})", "scenes/s.json",
-       "/objects/0/components/0/sprite", "no sprite named 'nope'"},
+       "/objects/0/components/0/sprite", ContentErrorKind::UnknownName},
       {"content/materials.json", R"({"materials": {"skin": {"color": "red"}}})",
        R"({"type": "MeshRenderer", "materials": ["skin"]})", "content/materials.json",
-       "/materials/skin/color", "colour"},
+       "/materials/skin/color", ContentErrorKind::WrongType},
       {"content/materials.json", R"({"materials": {"skin": {"texture": "nope"}}})",
        R"({"type": "MeshRenderer", "materials": ["skin"]})", "content/materials.json",
-       "/materials/skin/texture", "no sprite named 'nope'"},
+       "/materials/skin/texture", ContentErrorKind::UnknownName},
       {"content/materials.json", R"({"materials": {"skin": {"shiny": true}}})",
        R"({"type": "MeshRenderer", "materials": ["skin"]})", "content/materials.json",
-       "/materials/skin/shiny", "unknown field"},
+       "/materials/skin/shiny", ContentErrorKind::UnknownKey},
       {"content/materials.json", R"({"materials": [1]})",
        R"({"type": "MeshRenderer", "materials": ["skin"]})", "content/materials.json", "/materials",
-       "expected an object"},
+       ContentErrorKind::WrongType},
       {"content/sprites.json", R"({"sprites": {"dot": {"icon": "a", "shape": "circle"}}})",
        R"({"type": "SpriteRenderer", "sprite": "dot"})", "content/sprites.json", "/sprites/dot",
-       "exactly one of"},
+       ContentErrorKind::Invalid},
       {"content/sprites.json", R"({"sprites": {"dot": {"file": "../../etc/passwd"}}})",
        R"({"type": "SpriteRenderer", "sprite": "dot"})", "content/sprites.json",
-       "/sprites/dot/file", "inside the assets folder"},
+       "/sprites/dot/file", ContentErrorKind::MissingFile},
       {"content/sprites.json", R"({"sprites": {"dot": {"file": "sprites/gone.png"}}})",
        R"({"type": "SpriteRenderer", "sprite": "dot"})", "content/sprites.json",
-       "/sprites/dot/file", "no file"},
+       "/sprites/dot/file", ContentErrorKind::MissingFile},
       {"meshes/body.json", R"({"parts": [{"shape": "box"}, {"shape": "cone"}]})",
        R"({"type": "MeshRenderer", "mesh": "body"})", "meshes/body.json", "/parts/1/shape",
-       "unknown shape 'cone'"},
+       ContentErrorKind::UnknownName},
       {"meshes/body.json", R"({"parts": [{"slot": -1}]})",
        R"({"type": "MeshRenderer", "mesh": "body"})", "meshes/body.json", "/parts/0/slot",
-       "material slot"},
+       ContentErrorKind::OutOfRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.component);
@@ -143,7 +144,7 @@ TEST_F(RenderTest, BadDefinitionsAreReportedAtTheirFileAndPlace) {
     } catch (const ContentError& e) {
       EXPECT_EQ(e.file, c.file);
       EXPECT_EQ(e.place, c.place);
-      EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
+      EXPECT_EQ(e.kind, c.kind) << e.what();
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "support/case_names.h"
+
 namespace rf::engine {
 namespace {
 
@@ -58,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "/home/player/.local/share/ragflip"},
                       DirCase{"emptyXdgIgnored", "", "/home/player/.local/share/ragflip"},
                       DirCase{"noXdg", std::nullopt, "/home/player/.local/share/ragflip"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::byName);
 
 }  // namespace
 }  // namespace rf::engine

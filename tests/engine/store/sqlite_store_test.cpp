@@ -11,6 +11,7 @@
 
 #include "engine/store/memory_store.h"
 #include "engine/store/store_fixture.h"
+#include "support/case_names.h"
 
 namespace rf::engine {
 namespace {
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        "INSERT INTO settings VALUES('coinCount', 5)");
                                  },
                                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::byName);
 
 TEST(SqliteSettingsStore, SecondDamagedStartDoesNotOverwriteTheFirstMovedFile) {
   TempDir tmp;
@@ -353,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnusableDataDir,
                                                           fs::create_directory(tmp / "settings.db");
                                                           return tmp;
                                                         }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::byName);
 
 }  // namespace
 }  // namespace rf::engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -11,7 +12,7 @@ const Color kBlue{0, 0, 1, 1};
 const Color kHalfGreen{0, 1, 0, 128 / 255.0f};
 
 struct MarkupCase {
-  const char* what;
+  const char* name;
   std::string text;
   std::vector<TextRun> runs;
   std::string stripped;
@@ -21,8 +22,8 @@ class ColorMarkup : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(ColorMarkup, SplitsIntoColouredRunsAndStrips) {
   const MarkupCase& c = GetParam();
-  EXPECT_EQ(parseColorMarkup(c.text, kBase), c.runs) << c.what;
-  EXPECT_EQ(stripColorMarkup(c.text), c.stripped) << c.what;
+  EXPECT_EQ(parseColorMarkup(c.text, kBase), c.runs) << c.name;
+  EXPECT_EQ(stripColorMarkup(c.text), c.stripped) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"<b>x</b><color=red>y</color>", kBase}},
                    "<b>x</b><color=red>y</color>"},
         MarkupCase{"an empty pair leaves no run", "a<color=#FF0000></color>b", {{"ab", kBase}},
-                   "ab"}));
+                   "ab"}),
+    test::byName);
 
 TEST(TextRuns, PlainTextIgnoresMarkupWhenRichTextIsOff) {
   Text t;

@@ -2,6 +2,7 @@
 
 #include "engine/ui/ui_layout.h"
 #include "ui_fixture.h"
+#include "support/case_names.h"
 
 namespace rf {
 namespace {
@@ -35,10 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ScalerCase{{2160, 1080}, 0.0f, 1.6875f, {1280, 640}},
                       ScalerCase{{2160, 1080}, 1.0f, 1.5f, {1440, 720}},
                       ScalerCase{{2160, 1080}, 0.5f, 1.59099f, {1357.62f, 678.81f}},
-                      ScalerCase{{0, 0}, 0.5f, 1.0f, {0, 0}}));
+                      ScalerCase{{0, 0}, 0.5f, 1.0f, {0, 0}}),
+    test::namedBy([](const ScalerCase& c) {
+      return std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)) + " match " +
+             std::to_string(int(c.match * 100)) + " percent";
+    }));
 
 struct RectCase {
-  const char* what;
+  const char* name;
   const char* subject;  // the object "s" (JSON), placed in a panel at (100, 50)-(900, 450)
   const char* path;     // below the panel
   Rect expected;        // canvas units
@@ -57,10 +62,10 @@ TEST_P(RectLayout, FollowsAnchorsPivotAndScale) {
                              c.subject + "]}]}]}");
   const Rect r = object(std::string("Canvas/panel/") + c.path).getComponent<RectTransform>()
                      ->canvasRect();
-  EXPECT_NEAR(r.min.x, c.expected.min.x, 1e-3f) << c.what;
-  EXPECT_NEAR(r.min.y, c.expected.min.y, 1e-3f) << c.what;
-  EXPECT_NEAR(r.max.x, c.expected.max.x, 1e-3f) << c.what;
-  EXPECT_NEAR(r.max.y, c.expected.max.y, 1e-3f) << c.what;
+  EXPECT_NEAR(r.min.x, c.expected.min.x, 1e-3f) << c.name;
+  EXPECT_NEAR(r.min.y, c.expected.min.y, 1e-3f) << c.name;
+  EXPECT_NEAR(r.max.x, c.expected.max.x, 1e-3f) << c.name;
+  EXPECT_NEAR(r.max.y, c.expected.max.y, 1e-3f) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"name": "corner", "components": [{"type": "RectTransform",
                       "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
                       "sizeDelta": [20, 20]}]}]}]})",
-                 "box/group/corner", {{560, 310}, {600, 350}}}));
+                 "box/group/corner", {{560, 310}, {600, 350}}}),
+    test::byName);
 
 class ScreenLayout : public test::UiFixture {};
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/json_fields.h"
+#include "support/case_names.h"
+#include "support/content_errors.h"
 #include "ui_fixture.h"
 
 namespace rf {
@@ -284,12 +286,15 @@ TEST_P(EventArgs, KeepTheirJsonType) {
 INSTANTIATE_TEST_SUITE_P(Cases, EventArgs,
                          ::testing::Values(ArgCase{"", std::monostate{}}, ArgCase{"3", 3},
                                            ArgCase{"-2.5", -2.5f}, ArgCase{"true", true},
-                                           ArgCase{"\"hi\"", std::string("hi")}));
+                                           ArgCase{"\"hi\"", std::string("hi")}),
+                         test::namedBy([](const ArgCase& c) {
+                           return *c.json ? "arg " + std::string(c.json) : std::string("noArg");
+                         }));
 
 struct BadBinding {
   const char* action;
   const char* place;
-  const char* reason;
+  ContentErrorKind kind;
 };
 
 class EventBindingErrors : public UiInputTest, public ::testing::WithParamInterface<BadBinding> {};
@@ -303,7 +308,7 @@ TEST_P(EventBindingErrors, NameThePlaceAndTheReason) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.file, "scenes/bad.json");
     EXPECT_EQ(e.place, GetParam().place) << e.what();
-    EXPECT_NE(e.reason.find(GetParam().reason), std::string::npos) << e.what();
+    EXPECT_EQ(e.kind, GetParam().kind) << e.what();
   }
 }
 
@@ -311,12 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EventBindingErrors,
     ::testing::Values(
         BadBinding{R"({"target": "@counter", "method": "nope"})",
-                   "/objects/0/components/1/onClick/0/method",
-                   "object 'counter' has no method 'nope'"},
+                   "/objects/0/components/1/onClick/0/method", ContentErrorKind::UnknownName},
         BadBinding{R"({"target": "@counter", "method": "add", "arg": [1]})",
-                   "/objects/0/components/1/onClick/0/arg", "expected an argument"},
+                   "/objects/0/components/1/onClick/0/arg", ContentErrorKind::WrongType},
         BadBinding{R"({"target": "@counter", "method": "add", "args": 1})",
-                   "/objects/0/components/1/onClick/0/args", "unknown field 'args'"}));
+                   "/objects/0/components/1/onClick/0/args", ContentErrorKind::UnknownKey}),
+    test::namedBy([](const BadBinding& c) {
+      const std::string place = c.place;
+      return place.substr(place.rfind('/') + 1);
+    }));
 
 }  // namespace
 }  // namespace rf

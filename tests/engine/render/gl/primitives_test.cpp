@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "support/case_names.h"
+
 namespace rf::engine::gl {
 namespace {
 
@@ -86,12 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   4.0 / 3.0 * kPiD * 0.125},
         ShapeCase{
             "cylinder", part(PrimitiveShape::Cylinder, {1, 3, 1}), {1, 3, 1}, kPiD * 0.25 * 3}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    test::byName);
 
 TEST(PrimitivePlacement, PartIsTurnedThenMovedToItsCentre) {
   MeshPart p = part(PrimitiveShape::Box, {2, 0.2f, 0.2f});

@@ -7,6 +7,7 @@
 
 #include "engine/render/gl/text_layout.h"
 #include "engine/render/render_module.h"
+#include "support/case_names.h"
 
 namespace rf::engine::gl {
 namespace {
@@ -19,15 +20,15 @@ double coverage(const SpriteImage& img) {
 }
 
 struct ShapeCase {
-  const char* shape;
+  const char* name;  // of the shape
   double coverage;  // of the ideal shape in its square
 };
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.shape; }
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class ShapeImages : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ShapeImages, CoverWhatTheShapeCovers) {
-  const SpriteImage img = makeShapeImage(GetParam().shape, 128, 128, Color{1, 0.5f, 0, 1});
+  const SpriteImage img = makeShapeImage(GetParam().name, 128, 128, Color{1, 0.5f, 0, 1});
   ASSERT_EQ(img.rgba.size(), 128u * 128u * 4u);
   EXPECT_NEAR(coverage(img), GetParam().coverage, 0.01);
 }
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"triangle", 0.5},
                       // Corners of radius a quarter side: 1 - (4 - pi) r^2 with r = 0.25.
                       ShapeCase{"roundRect", 1 - (4 - kPiD) / 16}, ShapeCase{"unknownShape", 1.0}),
-    [](const auto& info) { return std::string(info.param.shape); });
+    test::byName);
 
 TEST(SpriteImage, TintIsBakedInAndGradientFadesToAPalerBottom) {
   const SpriteImage img = makeShapeImage("gradient", 4, 64, Color{0, 0, 1, 1});

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "engine/ui/ui_fixture.h"
+#include "support/case_names.h"
 
 namespace rf::engine::gl {
 namespace {
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Fills, ImageFills,
                                            FillCase{"radialHalf", 3, 0.5f, 200, 100, 640},
                                            FillCase{"radialThreeQuarters", 3, 0.75f, 400, 100,
                                                     440}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::byName);
 
 TEST_F(UiDrawing, DisabledCanvasAndDisabledImageDrawNothing) {
   loadSceneText("layers", kLayers);

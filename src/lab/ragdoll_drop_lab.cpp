@@ -1,4 +1,4 @@
-#include "engine/physics/lab_components.h"
+#include "lab/ragdoll_drop_lab.h"
 
 namespace rf {
 

@@ -1,4 +1,4 @@
-#include "engine/animation/lab_components.h"
+#include "lab/animation_state_tour.h"
 
 #include "platform/time.h"
 

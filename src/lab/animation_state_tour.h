@@ -1,5 +1,5 @@
 #pragma once
-// Components for the lab scenes (assets/scenes/lab_*.json).
+// A driver for the lab scene of the hero's controller (assets/scenes/lab_animation.json).
 
 #include <string>
 #include <vector>

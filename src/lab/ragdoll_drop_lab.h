@@ -1,6 +1,6 @@
 #pragma once
-// Components for the lab scenes (assets/scenes/lab_*.json): small drivers that put the engine's
-// physics through a situation for inspection with the runner's --scene and dump.
+// The driver of the ragdoll's lab scene (assets/scenes/lab_ragdoll_drop.json), which puts the
+// engine's physics through a fall and an impact for inspection with the runner's --scene and dump.
 
 #include <vector>
 
