@@ -22,16 +22,6 @@
 
 namespace rf {
 
-class Rigidbody;
-class Collider;
-
-namespace engine {
-class PhysicsWorld;
-struct BodyState;
-struct ColliderState;
-struct JointState;
-}  // namespace engine
-
 // ---------------------------------------------------------------------------------------------
 // 1. Rigidbody
 //
@@ -95,17 +85,16 @@ class Rigidbody : public Component {
   Vec3 worldCenterOfMass() const;
 
  private:
-  friend class engine::PhysicsWorld;
   float mass_ = 1;
   float drag_ = 0;
   float angularDrag_ = 0.05f;
   bool useGravity_ = true;
   bool kinematic_ = false;
   float maxAngularVelocity_ = 7;
-  // Used while the body is not simulated (inactive, disabled, no physics running).
+  // The motion while the body is not simulated (inactive, disabled, no physics running): a body
+  // that joins the simulation starts with it, and one that leaves keeps its last motion here.
   Vec3 velocity_{0};
   Vec3 angularVelocity_{0};
-  engine::BodyState* state_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -154,10 +143,8 @@ class Collider : public Component {
   void shapeChanged();
 
  private:
-  friend class engine::PhysicsWorld;
   Vec3 center_{0};
   bool trigger_ = false;
-  engine::ColliderState* state_ = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -257,13 +244,6 @@ class Joint : public Component {
 
  protected:
   void describeCommon(Fields& f);
-
- private:
-  friend class engine::PhysicsWorld;
-  bool restCaptured_ = false;
-  bool restToBody_ = false;        // the rest pose was taken against a connected body
-  Mat4 restConnectedFromThis_{1};  // this object's frame in the connected body's object frame
-  engine::JointState* state_ = nullptr;
 };
 
 // Turns about `axis` only, between the limits (degrees, from the rest pose).
