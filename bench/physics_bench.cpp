@@ -3,7 +3,8 @@
 //   PhysicsStep/flying   the animated hero in flight (one dynamic body whose 15 colliders follow
 //                        a trick pose as it blends) and his ragdoll live beside him, falling
 //                        onto a platform again and again: one fixed step of 0.02 s, which is
-//                        every component's fixedUpdate, the step and the contact callbacks
+//                        every component's fixedUpdate, the step and the contact callbacks;
+//                        allocs_per_step counts the heap allocations of the timed steps
 //   PhysicsStep/resting  the same with the ragdoll lying on the platform, kept awake
 //   PhysicsStep/alone    the flying hero without the ragdoll, as in play before a fall
 //   AnimatorAdvance      one pass of the hero's animator through a blend between trick poses
@@ -13,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "alloc_counter.h"
 #include "engine/animation/animation_system.h"
 #include "engine/core/assets.h"
 #include "engine/core/content_files.h"
@@ -104,18 +106,24 @@ void PhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 250; ++i) stage.world_.runFixedStep();
   int step = 0;
   long subSteps = 0;
+  uint64_t allocs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     stage.animate(step);
     if (!resting && !alone && step % 45 == 0) stage.dropRagdoll();
     if (resting) stage.nudgeRagdoll();
+    const uint64_t before = bench::allocations();
     state.ResumeTiming();
     stage.world_.runFixedStep();
+    state.PauseTiming();
+    allocs += bench::allocations() - before;
+    state.ResumeTiming();
     subSteps += engine::physicsStats(*stage.physics_).lastSubSteps;
     ++step;
   }
   state.counters["bodies"] = static_cast<double>(engine::physicsStats(*stage.physics_).bodies);
   state.counters["subSteps"] = static_cast<double>(subSteps) / static_cast<double>(step);
+  state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(step);
   state.SetLabel(alone ? "hero alone" : resting ? "ragdoll resting, awake" : "ragdoll falling");
 }
 BENCHMARK(PhysicsStep)->ArgName("scene")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
