@@ -32,8 +32,10 @@ namespace rf {
 // centre of mass and inertia are taken again only when the body becomes dynamic or its set of
 // solid colliders changes, so that the animation never jolts the flight.
 //
-// Fast bodies are stepped in up to four parts, and a body made of one collider is swept along
-// its path, so that a limb at 20 m/s stops on a 0.3 m platform instead of passing through.
+// A fast body closing in on something it can meet is stepped in up to four parts, and a body
+// made of one collider is then swept along its path, so that a limb at 20 m/s stops on a 0.3 m
+// platform instead of passing through. Bodies with nothing in reach, or moving together (a
+// ragdoll in free fall), take the step in one.
 
 class Rigidbody : public Component {
   RF_COMPONENT(Rigidbody)
@@ -225,8 +227,9 @@ struct Collision {
 //
 // A joint sits on an object with a Rigidbody and ties it to `connectedBody` (nullptr: to a
 // fixed point in the world) at `anchor`. The joint's rest pose is the bodies' relative pose when
-// the joint first wakes; limits are measured from it. `axis` and `swingAxis` are in the joint
-// object's local frame.
+// the joint first wakes, kept for the joint's life (disabling and enabling it does not take it
+// again); limits are measured from it. `axis` and `swingAxis` are in the joint object's local
+// frame.
 
 class Joint : public Component {
  public:
