@@ -588,7 +588,9 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
     b.solids[0]->childIndex = -1;
     b.solids[0]->localInBody = btTransform::getIdentity();
   } else {
-    compound = std::make_unique<btCompoundShape>();
+    // No tree over the children: a figure's dozen or so colliders are tested one by one faster
+    // than a tree is kept up to date as they move every step.
+    compound = std::make_unique<btCompoundShape>(false);
     if (n == 0) {
       b.comOffset = btTransform::getIdentity();
       inertia = btVector3(1, 1, 1) * (mass / 6.0f);
