@@ -21,8 +21,9 @@ constexpr float kRollingFriction = 0.1f;
 constexpr float kLimitBias = 0.05f;     // how fast a joint limit pulls back (0..1 per step)
 constexpr float kLimitSoftness = 0.1f;  // constraint force mixing on the limits
 constexpr int kSolverIterations = 20;
-// The solver stops iterating once no iteration changes a velocity by more than 1e-5 m/s (the
-// threshold is on its square): a ragdoll in flight or at rest then takes a few iterations.
+// The solver stops iterating once an iteration changes no constraint's relative velocity by more
+// than 1e-5 m/s (the threshold is on its square): a ragdoll in flight or at rest then takes a few
+// iterations, one in an impact all of them.
 constexpr float kSolverSettled = 1e-10f;
 
 std::unordered_map<const World*, PhysicsWorld*>& registry() {
@@ -1121,10 +1122,10 @@ void PhysicsWorld::collectTouches(const std::vector<PairKey>& before,
       if (at != entered_.end() && at->key == key) continue;
       btVector3 mid = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
       btVector3 normal = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
-      entered_.insert(at, NewPair{key, Ref<Collider>(a->collider), Ref<Collider>(b->collider),
-                                  bt::toVec(mid), bt::toVec(normal),
-                                  bt::toVec(pointVelocity(*a, mid)),
-                                  bt::toVec(pointVelocity(*b, mid))});
+      entered_.insert(
+          at, NewPair{key, Ref<Collider>(a->collider), Ref<Collider>(b->collider), bt::toVec(mid),
+                      bt::toVec(normal), bt::toVec(pointVelocity(*a, mid)),
+                      bt::toVec(pointVelocity(*b, mid))});
     }
   }
   std::sort(present.begin(), present.end());

@@ -195,7 +195,7 @@ class PhysicsWorld final : public WorldSystem {
   // a later one at the same address.
   struct RestPose {
     std::shared_ptr<bool> alive;
-    bool toBody = false;  // taken against a connected body
+    bool toBody = false;        // taken against a connected body
     Mat4 connectedFromThis{1};  // this object's frame in the connected body's object frame
   };
   class PairFilter;

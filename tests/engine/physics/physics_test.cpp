@@ -312,9 +312,11 @@ TEST_F(Physics, FastBodiesAreSubSteppedOnlyNearWhatTheyCanMeet) {
     return std::string(buf);
   };
   const std::string pair = R"({"name": "upper", "transform": {"position": [0, 50, 0]},
-      "components": [{"type": "Rigidbody"}, {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6}]},
+      "components": [{"type": "Rigidbody"},
+                     {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6}]},
     {"name": "lower", "transform": {"position": [0, 49.45, 0]},
-      "components": [{"type": "Rigidbody"}, {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6},
+      "components": [{"type": "Rigidbody"},
+                     {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6},
                      {"type": "HingeJoint", "connectedBody": "@upper", "anchor": [0, 0.25, 0],
                       "axis": [0, 0, 1]}]})";
   struct Case {
