@@ -431,6 +431,26 @@ TEST_F(Physics, BoundsAreTheTightWorldBoxOfTheShape) {
   EXPECT_NEAR(sb.max.x, 1.0f, 1e-6f);
 }
 
+// A body that leaves the simulation keeps its motion and resumes it when it comes back.
+TEST_F(Physics, ADisabledBodyKeepsItsMotionForWhenItIsEnabledAgain) {
+  loadSceneText("s", scene({R"({"name": "ball", "transform": {"position": [0, 5, 0]},
+      "components": [{"type": "Rigidbody", "useGravity": false, "angularDrag": 0},
+                     {"type": "SphereCollider", "radius": 0.5}]})"}));
+  auto& rb = component<Rigidbody>("ball");
+  rb.setVelocity({3, 0, 0});
+  rb.setAngularVelocity({0, 1, 0});
+  steps(2);
+  rb.setEnabled(false);
+  EXPECT_EQ(rb.velocity(), Vec3(3, 0, 0));
+  EXPECT_EQ(rb.angularVelocity(), Vec3(0, 1, 0));
+  steps(5);
+  const float x = object("ball").transform().position().x;
+  rb.setEnabled(true);
+  steps(1);
+  EXPECT_NEAR(object("ball").transform().position().x, x + 3 * kH, 1e-5f);
+  EXPECT_NEAR(rb.angularVelocity().y, 1.0f, 1e-5f);
+}
+
 TEST_F(Physics, DisabledCollidersAndBodiesLeaveTheSimulation) {
   loadSceneText("s", scene({kGround, R"({"name": "ball", "transform": {"position": [0, 1, 0]},
       "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.25}]})"}));
