@@ -22,16 +22,6 @@
 
 namespace rf {
 
-class Rigidbody;
-class Collider;
-
-namespace engine {
-class PhysicsWorld;
-struct BodyState;
-struct ColliderState;
-struct JointState;
-}  // namespace engine
-
 // ---------------------------------------------------------------------------------------------
 // 1. Rigidbody
 //
@@ -42,8 +32,10 @@ struct JointState;
 // centre of mass and inertia are taken again only when the body becomes dynamic or its set of
 // solid colliders changes, so that the animation never jolts the flight.
 //
-// Fast bodies are stepped in up to four parts, and a body made of one collider is swept along
-// its path, so that a limb at 20 m/s stops on a 0.3 m platform instead of passing through.
+// A fast body closing in on something it can meet is stepped in up to four parts, and a body
+// made of one collider is then swept along its path, so that a limb at 20 m/s stops on a 0.3 m
+// platform instead of passing through. Bodies with nothing in reach, or moving together (a
+// ragdoll in free fall), take the step in one.
 
 class Rigidbody : public Component {
   RF_COMPONENT(Rigidbody)
@@ -95,17 +87,16 @@ class Rigidbody : public Component {
   Vec3 worldCenterOfMass() const;
 
  private:
-  friend class engine::PhysicsWorld;
   float mass_ = 1;
   float drag_ = 0;
   float angularDrag_ = 0.05f;
   bool useGravity_ = true;
   bool kinematic_ = false;
   float maxAngularVelocity_ = 7;
-  // Used while the body is not simulated (inactive, disabled, no physics running).
+  // The motion while the body is not simulated (inactive, disabled, no physics running): a body
+  // that joins the simulation starts with it, and one that leaves keeps its last motion here.
   Vec3 velocity_{0};
   Vec3 angularVelocity_{0};
-  engine::BodyState* state_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -154,10 +145,8 @@ class Collider : public Component {
   void shapeChanged();
 
  private:
-  friend class engine::PhysicsWorld;
   Vec3 center_{0};
   bool trigger_ = false;
-  engine::ColliderState* state_ = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -238,8 +227,9 @@ struct Collision {
 //
 // A joint sits on an object with a Rigidbody and ties it to `connectedBody` (nullptr: to a
 // fixed point in the world) at `anchor`. The joint's rest pose is the bodies' relative pose when
-// the joint first wakes; limits are measured from it. `axis` and `swingAxis` are in the joint
-// object's local frame.
+// the joint first wakes, kept for the joint's life (disabling and enabling it does not take it
+// again); limits are measured from it. `axis` and `swingAxis` are in the joint object's local
+// frame.
 
 class Joint : public Component {
  public:
@@ -257,13 +247,6 @@ class Joint : public Component {
 
  protected:
   void describeCommon(Fields& f);
-
- private:
-  friend class engine::PhysicsWorld;
-  bool restCaptured_ = false;
-  bool restToBody_ = false;        // the rest pose was taken against a connected body
-  Mat4 restConnectedFromThis_{1};  // this object's frame in the connected body's object frame
-  engine::JointState* state_ = nullptr;
 };
 
 // Turns about `axis` only, between the limits (degrees, from the rest pose).

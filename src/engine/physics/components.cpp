@@ -16,18 +16,26 @@ engine::PhysicsWorld* physicsOf(const Component& c) {
   return engine::PhysicsWorld::of(c.object().world());
 }
 
-// Scene files and copies carry numbers only: an infinite drag travels as the largest float.
-
-Mat4 rigidPose(const Transform& t) {
-  return glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+// A simulated body: its world and state, or both nullptr.
+struct Simulated {
+  engine::PhysicsWorld* world = nullptr;
+  engine::BodyState* state = nullptr;
+  explicit operator bool() const { return state != nullptr; }
+};
+Simulated simulated(const Rigidbody& r) {
+  engine::PhysicsWorld* pw = physicsOf(r);
+  engine::BodyState* s = pw ? pw->stateOf(r) : nullptr;
+  return s ? Simulated{pw, s} : Simulated{};
 }
 
 }  // namespace
 
 // --- Rigidbody ---------------------------------------------------------------------------------
 
+// A component destroyed without onDisable (the world freeing everything at shutdown) still
+// leaves the simulation; one that never took part has nothing to leave (and maybe no object).
 Rigidbody::~Rigidbody() {
-  if (state_)
+  if (isActiveAndEnabled())
     if (auto* pw = physicsOf(*this)) pw->removeBody(*this);
 }
 
@@ -47,25 +55,29 @@ void Rigidbody::describe(Fields& f) {
   angularDrag_ = angularDrag;
   velocity_ = v;
   angularVelocity_ = w;
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->bodyChanged(*this);
-    pw->ensureSynced();
-    pw->setVelocity(*state_, v);
-    pw->setAngularVelocity(*state_, w);
+  if (auto sim = simulated(*this)) {
+    sim.world->bodyChanged(*this);
+    sim.world->ensureSynced();
+    sim.world->setVelocity(*sim.state, v);
+    sim.world->setAngularVelocity(*sim.state, w);
   }
 }
 
 void Rigidbody::onEnable() {
-  if (auto* pw = physicsOf(*this)) pw->addBody(*this);
+  if (auto* pw = physicsOf(*this)) pw->addBody(*this, velocity_, angularVelocity_);
 }
 
 void Rigidbody::onDisable() {
-  if (auto* pw = physicsOf(*this)) pw->removeBody(*this);
+  if (auto* pw = physicsOf(*this))
+    if (auto motion = pw->removeBody(*this)) {
+      velocity_ = motion->velocity;
+      angularVelocity_ = motion->angularVelocity;
+    }
 }
 
 void Rigidbody::setMass(float kilograms) {
   mass_ = std::max(kilograms, 1e-4f);
-  if (auto* pw = physicsOf(*this); pw && state_) pw->bodyChanged(*this);
+  if (auto sim = simulated(*this)) sim.world->bodyChanged(*this);
 }
 
 void Rigidbody::setDrag(float perSecond) { drag_ = std::max(perSecond, 0.0f); }
@@ -74,17 +86,17 @@ void Rigidbody::setAngularDrag(float perSecond) { angularDrag_ = std::max(perSec
 void Rigidbody::setUseGravity(bool on) {
   if (useGravity_ == on) return;
   useGravity_ = on;
-  if (auto* pw = physicsOf(*this); pw && state_) pw->bodyChanged(*this);
+  if (auto sim = simulated(*this)) sim.world->bodyChanged(*this);
 }
 
 void Rigidbody::setKinematic(bool on) {
   if (kinematic_ == on) return;
   kinematic_ = on;
   if (!on) velocity_ = angularVelocity_ = Vec3(0);
-  if (auto* pw = physicsOf(*this); pw && state_) {
+  if (auto sim = simulated(*this)) {
     // At once: the calls that usually follow (velocity, impulse) need the dynamic body.
-    pw->bodyChanged(*this);
-    pw->ensureSynced();
+    sim.world->bodyChanged(*this);
+    sim.world->ensureSynced();
   }
 }
 
@@ -95,36 +107,36 @@ void Rigidbody::setMaxAngularVelocity(float radiansPerSecond) {
 }
 
 Vec3 Rigidbody::velocity() const {
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    return pw->velocity(*state_);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    return sim.world->velocity(*sim.state);
   }
   return velocity_;
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
   if (kinematic_) return;
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    pw->setVelocity(*state_, v);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    sim.world->setVelocity(*sim.state, v);
     return;
   }
   velocity_ = v;
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    return pw->angularVelocity(*state_);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    return sim.world->angularVelocity(*sim.state);
   }
   return angularVelocity_;
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& w) {
   if (kinematic_) return;
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    pw->setAngularVelocity(*state_, w);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    sim.world->setAngularVelocity(*sim.state, w);
     return;
   }
   float len = glm::length(w);
@@ -133,9 +145,9 @@ void Rigidbody::setAngularVelocity(const Vec3& w) {
 
 void Rigidbody::addImpulse(const Vec3& impulse) {
   if (kinematic_) return;
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    pw->addImpulse(*state_, impulse);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    sim.world->addImpulse(*sim.state, impulse);
     return;
   }
   velocity_ += impulse / mass_;
@@ -144,16 +156,16 @@ void Rigidbody::addImpulse(const Vec3& impulse) {
 void Rigidbody::addAngularImpulse(const Vec3& angularImpulse) {
   // The inertia comes from the simulated shape; an unsimulated body has none to go by.
   if (kinematic_) return;
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    pw->addAngularImpulse(*state_, angularImpulse);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    sim.world->addAngularImpulse(*sim.state, angularImpulse);
   }
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-  if (auto* pw = physicsOf(*this); pw && state_) {
-    pw->ensureSynced();
-    return pw->worldCenterOfMass(*state_);
+  if (auto sim = simulated(*this)) {
+    sim.world->ensureSynced();
+    return sim.world->worldCenterOfMass(*sim.state);
   }
   return object().transform().position();
 }
@@ -161,7 +173,7 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 // --- Colliders ---------------------------------------------------------------------------------
 
 Collider::~Collider() {
-  if (state_)
+  if (isActiveAndEnabled())
     if (auto* pw = physicsOf(*this)) pw->removeCollider(*this);
 }
 
@@ -176,7 +188,7 @@ void Collider::onDisable() {
 void Collider::setTrigger(bool on) {
   if (trigger_ == on) return;
   trigger_ = on;
-  if (auto* pw = physicsOf(*this); pw && state_) pw->colliderChanged(*this);
+  shapeChanged();
 }
 
 void Collider::setCenter(const Vec3& c) {
@@ -185,11 +197,14 @@ void Collider::setCenter(const Vec3& c) {
 }
 
 void Collider::shapeChanged() {
-  if (auto* pw = physicsOf(*this); pw && state_) pw->colliderChanged(*this);
+  if (auto* pw = physicsOf(*this); pw && pw->stateOf(*this)) pw->colliderChanged(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (state_ && state_->attached) return state_->owner ? state_->owner->body : nullptr;
+  if (auto* pw = physicsOf(*this)) {
+    Rigidbody* body = nullptr;
+    if (pw->attachedBody(*this, body)) return body;
+  }
   for (const Object* o = &object(); o; o = o->parent())
     if (Rigidbody* r = o->getComponent<Rigidbody>(); r && r->enabled()) return r;
   return nullptr;
@@ -288,17 +303,12 @@ Bounds CapsuleCollider::bounds() const {
 // --- Joints ------------------------------------------------------------------------------------
 
 Joint::~Joint() {
-  if (state_)
+  if (isActiveAndEnabled())
     if (auto* pw = physicsOf(*this)) pw->removeJoint(*this);
 }
 
 void Joint::awake() {
-  if (restCaptured_) return;
-  Mat4 self = rigidPose(transform());
-  restToBody_ = static_cast<bool>(connectedBody);
-  restConnectedFromThis_ =
-      connectedBody ? glm::inverse(rigidPose(connectedBody->transform())) * self : self;
-  restCaptured_ = true;
+  if (auto* pw = physicsOf(*this)) pw->captureRestPose(*this);
 }
 
 void Joint::onEnable() {

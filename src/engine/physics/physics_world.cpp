@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <limits>
 
 #include "engine/core/runtime.h"
@@ -21,6 +22,10 @@ constexpr float kRollingFriction = 0.1f;
 constexpr float kLimitBias = 0.05f;     // how fast a joint limit pulls back (0..1 per step)
 constexpr float kLimitSoftness = 0.1f;  // constraint force mixing on the limits
 constexpr int kSolverIterations = 20;
+// The solver stops iterating once an iteration changes no constraint's relative velocity by more
+// than 1e-5 m/s (the threshold is on its square): a ragdoll in flight or at rest then takes a few
+// iterations, one in an impact all of them.
+constexpr float kSolverSettled = 1e-10f;
 
 std::unordered_map<const World*, PhysicsWorld*>& registry() { return runtime().physicsWorlds; }
 
@@ -144,6 +149,7 @@ void PhysicsWorld::createBulletWorld() {
   dynamics_->setGravity(btVector3(0, kGravity, 0));
   btContactSolverInfo& info = dynamics_->getSolverInfo();
   info.m_numIterations = kSolverIterations;
+  info.m_leastSquaresResidualThreshold = kSolverSettled;
   // Same inputs, same order: no randomised solver order.
   info.m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   dynamics_->setSynchronizeAllMotionStates(false);
@@ -151,26 +157,25 @@ void PhysicsWorld::createBulletWorld() {
   // lies still within the few seconds before the fall page.
   gDeactivationTime = kRestAfter;
   touching_.clear();
+  entered_.clear();
   nextId_ = 1;
 }
 
 void PhysicsWorld::destroyBulletWorld() {
-  for (auto& j : joints_) {
-    destroyConstraint(*j);
-    if (j->joint) j->joint->state_ = nullptr;
-  }
-  for (auto& c : colliders_) {
+  for (auto& j : joints_) destroyConstraint(*j);
+  for (auto& c : colliders_)
     if (c->object) dynamics_->removeCollisionObject(c->object.get());
-    if (c->collider) c->collider->state_ = nullptr;
-  }
-  for (auto& b : bodies_) {
+  for (auto& b : bodies_)
     if (b->inWorld) dynamics_->removeRigidBody(b->rb.get());
-    if (b->body) b->body->state_ = nullptr;
-  }
   joints_.clear();
   bodies_.clear();
   colliders_.clear();
   bodyByObject_.clear();
+  bodyOf_.clear();
+  colliderOf_.clear();
+  jointOf_.clear();
+  // The rest poses of joints that are gone.
+  std::erase_if(restPoses_, [](const auto& kv) { return !*kv.second.alive; });
   dynamics_.reset();
   solver_.reset();
   broadphase_.reset();
@@ -206,86 +211,134 @@ size_t PhysicsWorld::jointCount() const {
 
 // --- component side ----------------------------------------------------------------------------
 
-void PhysicsWorld::addBody(Rigidbody& r) {
-  if (r.state_) return;
+BodyState* PhysicsWorld::stateOf(const Rigidbody& b) const {
+  auto it = bodyOf_.find(&b);
+  return it == bodyOf_.end() ? nullptr : it->second;
+}
+
+ColliderState* PhysicsWorld::stateOf(const Collider& c) const {
+  auto it = colliderOf_.find(&c);
+  return it == colliderOf_.end() ? nullptr : it->second;
+}
+
+bool PhysicsWorld::attachedBody(const Collider& c, Rigidbody*& body) const {
+  const ColliderState* s = stateOf(c);
+  if (!s || !s->attached) return false;
+  body = s->owner ? s->owner->body : nullptr;
+  return true;
+}
+
+void PhysicsWorld::addBody(Rigidbody& r, const Vec3& velocity, const Vec3& angularVelocity) {
+  if (stateOf(r)) return;
   freshWorldIfEmpty();
   auto s = std::make_unique<BodyState>();
   s->body = &r;
   s->id = nextId_++;
-  r.state_ = s.get();
+  s->startVelocity = velocity;
+  s->startAngularVelocity = angularVelocity;
+  bodyOf_[&r] = s.get();
   bodyByObject_[&r.object()] = s.get();
   bodies_.push_back(std::move(s));
   structureDirty_ = true;
 }
 
-void PhysicsWorld::removeBody(Rigidbody& r) {
-  BodyState* s = r.state_;
-  if (!s) return;
+std::optional<PhysicsWorld::Motion> PhysicsWorld::removeBody(Rigidbody& r) {
+  BodyState* s = stateOf(r);
+  if (!s) return std::nullopt;
+  std::optional<Motion> motion;
   if (s->rb) {
-    // Keep the motion, so that re-enabling the body resumes it.
-    r.velocity_ = bt::toVec(s->builtKinematic ? btVector3(0, 0, 0) : s->rb->getLinearVelocity());
-    r.angularVelocity_ =
-        bt::toVec(s->builtKinematic ? btVector3(0, 0, 0) : s->rb->getAngularVelocity());
+    // Kept by the component, so that re-enabling the body resumes it.
+    const bool still = s->builtKinematic;
+    motion = Motion{bt::toVec(still ? btVector3(0, 0, 0) : s->rb->getLinearVelocity()),
+                    bt::toVec(still ? btVector3(0, 0, 0) : s->rb->getAngularVelocity())};
   }
   takeOutOfWorld(*s);
-  for (ColliderState* cs : std::vector<ColliderState*>(s->solids)) detachCollider(*cs);
-  for (ColliderState* cs : std::vector<ColliderState*>(s->triggers)) detachCollider(*cs);
+  while (!s->solids.empty()) detachCollider(*s->solids.front());
+  while (!s->triggers.empty()) detachCollider(*s->triggers.front());
   for (auto& j : joints_) {
     if (j->a == s) j->a = nullptr;
     if (j->b == s) j->b = nullptr;
   }
-  bodyByObject_.erase(&r.object());
-  r.state_ = nullptr;
+  auto byObject = bodyByObject_.find(&r.object());
+  if (byObject != bodyByObject_.end() && byObject->second == s) bodyByObject_.erase(byObject);
+  bodyOf_.erase(&r);
   std::erase_if(bodies_, [s](const std::unique_ptr<BodyState>& p) { return p.get() == s; });
   structureDirty_ = true;
+  return motion;
 }
 
 void PhysicsWorld::addCollider(Collider& c) {
-  if (c.state_) return;
+  if (stateOf(c)) return;
   freshWorldIfEmpty();
   auto s = std::make_unique<ColliderState>();
   s->collider = &c;
   s->id = nextId_++;
-  c.state_ = s.get();
+  colliderOf_[&c] = s.get();
   colliders_.push_back(std::move(s));
   structureDirty_ = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
-  ColliderState* s = c.state_;
+  ColliderState* s = stateOf(c);
   if (!s) return;
   if (s->attached) detachCollider(*s);
-  c.state_ = nullptr;
+  colliderOf_.erase(&c);
   std::erase_if(colliders_, [s](const std::unique_ptr<ColliderState>& p) { return p.get() == s; });
   structureDirty_ = true;
 }
 
 void PhysicsWorld::addJoint(Joint& j) {
-  if (j.state_) return;
+  if (jointOf_.count(&j)) return;
   freshWorldIfEmpty();
   auto s = std::make_unique<JointState>();
   s->joint = &j;
   s->id = nextId_++;
-  j.state_ = s.get();
+  jointOf_[&j] = s.get();
   joints_.push_back(std::move(s));
   structureDirty_ = true;
 }
 
 void PhysicsWorld::removeJoint(Joint& j) {
-  JointState* s = j.state_;
-  if (!s) return;
+  auto it = jointOf_.find(&j);
+  if (it == jointOf_.end()) return;
+  JointState* s = it->second;
   destroyConstraint(*s);
-  j.state_ = nullptr;
+  jointOf_.erase(it);
   std::erase_if(joints_, [s](const std::unique_ptr<JointState>& p) { return p.get() == s; });
 }
 
+namespace {
+Mat4 rigidPose(const Transform& t) {
+  return glm::translate(Mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+}
+}  // namespace
+
+const PhysicsWorld::RestPose* PhysicsWorld::restPoseOf(const Joint& j) const {
+  auto it = restPoses_.find(&j);
+  if (it == restPoses_.end() || it->second.alive != j.lifetimeToken()) return nullptr;
+  return &it->second;
+}
+
+void PhysicsWorld::captureRestPose(const Joint& j) {
+  if (restPoseOf(j)) return;
+  RestPose rest;
+  rest.alive = j.lifetimeToken();
+  const Mat4 self = rigidPose(j.transform());
+  rest.toBody = static_cast<bool>(j.connectedBody);
+  rest.connectedFromThis =
+      j.connectedBody ? glm::inverse(rigidPose(j.connectedBody->transform())) * self : self;
+  // A joint of the same address before this one is gone; so may be others.
+  std::erase_if(restPoses_, [](const auto& kv) { return !*kv.second.alive; });
+  restPoses_[&j] = std::move(rest);
+}
+
 void PhysicsWorld::colliderChanged(Collider& c) {
-  if (c.state_) c.state_->shapeDirty = true;
+  if (ColliderState* s = stateOf(c)) s->shapeDirty = true;
   structureDirty_ = true;
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& r) {
-  if (r.state_) r.state_->needsRebuild = true;
+  if (BodyState* s = stateOf(r)) s->needsRebuild = true;
   structureDirty_ = true;
 }
 
@@ -295,27 +348,68 @@ void PhysicsWorld::ensureSynced() {
 
 // --- structure ---------------------------------------------------------------------------------
 
-BodyState* PhysicsWorld::stateOf(const Object& o) const {
+BodyState* PhysicsWorld::stateOfObject(const Object& o) const {
   auto it = bodyByObject_.find(&o);
   return it == bodyByObject_.end() ? nullptr : it->second;
 }
 
 BodyState* PhysicsWorld::findOwner(const Collider& c) const {
   for (const Object* o = &c.object(); o; o = o->parent())
-    if (BodyState* b = stateOf(*o)) return b;
+    if (BodyState* b = stateOfObject(*o)) return b;
   return nullptr;
 }
 
+namespace {
+
+// The ancestors from `t` up to `stop` (inclusive), or to the root when `stop` is nullptr.
+void recordChain(AncestorChain& chain, const Transform& t, const Transform* stop) {
+  int n = 0;
+  for (const Transform* p = &t; p != stop;) {
+    p = p->parent();
+    if (!p) break;
+    if (n == AncestorChain::kMax) {
+      chain.count = -1;
+      return;
+    }
+    chain.links[n++] = p;
+  }
+  chain.count = n;
+}
+
+bool sameChain(const AncestorChain& chain, const Transform& t, bool toRoot) {
+  if (chain.count < 0) return false;
+  const Transform* p = &t;
+  for (int i = 0; i < chain.count; ++i) {
+    p = p->parent();
+    if (p != chain.links[i]) return false;
+  }
+  return !toRoot || p->parent() == nullptr;
+}
+
+}  // namespace
+
 void PhysicsWorld::syncStructure() {
+  // Without a structural change (a component added, removed or changed) a collider can only
+  // have changed body by being reparented, or shape by being scaled: colliders whose ancestors
+  // are the same and whose transform has not changed are passed over.
+  const bool full = structureDirty_;
   structureDirty_ = false;
   for (auto& up : colliders_) {
     ColliderState& cs = *up;
     const Collider& c = *cs.collider;
-    BodyState* owner = findOwner(c);
+    const Transform& t = c.object().transform();
+    const uint64_t version = t.version();
+    const bool sameAncestors = !full && cs.attached && sameChain(cs.chain, t, !cs.owner);
+    if (sameAncestors && version == cs.checkedVersion) continue;
+    BodyState* owner = sameAncestors ? cs.owner : findOwner(c);
     const bool trigger = c.isTrigger();
-    if (glm::any(glm::greaterThan(glm::abs(absScale(c.object().transform()) - cs.builtScale),
-                                  Vec3(1e-6f))))
+    if (glm::any(glm::greaterThan(glm::abs(absScale(t) - cs.builtScale), Vec3(1e-6f))))
       cs.shapeDirty = true;
+    cs.checkedVersion = version;
+    if (!sameAncestors) {
+      recordChain(cs.chain, t, owner ? &owner->body->object().transform() : nullptr);
+      cs.poseKnown = false;
+    }
     if (cs.attached && owner == cs.owner && trigger == cs.trigger && !cs.shapeDirty) continue;
     if (cs.attached) detachCollider(cs);
     if (cs.shapeDirty || !cs.shape) buildShape(cs);
@@ -421,6 +515,7 @@ void PhysicsWorld::detachCollider(ColliderState& cs) {
   cs.owner = nullptr;
   cs.childIndex = -1;
   cs.attached = false;
+  cs.poseKnown = false;
   structureDirty_ = true;
 }
 
@@ -446,20 +541,18 @@ btTransform PhysicsWorld::shapeInWorld(const ColliderState& cs) const {
 
 btTransform PhysicsWorld::shapeInObject(const BodyState& b, const ColliderState& cs) const {
   const Transform& bodyT = b.body->object().transform();
-  const Transform* t = &cs.collider->object().transform();
-  // Local matrices from the collider's object up to the body's object, then the body's own
-  // scale: the result is in the body object's unscaled frame.
-  Mat4 m(1);
+  // The local transforms from the collider's object up to the body's object applied to the
+  // centre in turn, then the body's own scale: the result is in the body object's unscaled
+  // frame.
+  Vec3 origin = cs.collider->center();
   Quat q(1, 0, 0, 0);
-  for (; t && t != &bodyT; t = t->parent()) {
-    Mat4 local = glm::translate(Mat4(1), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
-                 glm::scale(Mat4(1), t->localScale());
-    m = local * m;
-    q = t->localRotation() * q;
+  for (const Transform* t = &cs.collider->object().transform(); t && t != &bodyT; t = t->parent()) {
+    const Quat r = t->localRotation();
+    origin = t->localPosition() + r * (t->localScale() * origin);
+    q = r * q;
   }
-  m = glm::scale(Mat4(1), bodyT.localScale()) * m;
-  if (const Transform* p = bodyT.parent()) m = glm::scale(Mat4(1), p->lossyScale()) * m;
-  Vec3 origin(m * Vec4(cs.collider->center(), 1));
+  origin *= bodyT.localScale();
+  if (const Transform* p = bodyT.parent()) origin *= p->lossyScale();
   return btTransform(bt::toBt(glm::normalize(q)), bt::toBt(origin));
 }
 
@@ -467,6 +560,8 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
   takeOutOfWorld(b);
   Rigidbody& r = *b.body;
   const bool hadBody = static_cast<bool>(b.rb);
+  for (ColliderState* cs : b.solids) cs->poseKnown = false;
+  for (ColliderState* cs : b.triggers) cs->poseKnown = false;
   const bool wasKinematic = b.builtKinematic;
   btVector3 oldV(0, 0, 0), oldW(0, 0, 0), oldCom(0, 0, 0);
   if (hadBody) {
@@ -475,7 +570,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
     oldCom = b.rb->getCenterOfMassPosition();
   }
 
-  const float mass = std::max(r.mass_, 1e-4f);
+  const float mass = std::max(r.mass(), 1e-4f);
   const size_t n = b.solids.size();
   std::vector<btTransform> local(n);
   for (size_t i = 0; i < n; ++i) local[i] = shapeInObject(b, *b.solids[i]);
@@ -492,7 +587,9 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
     b.solids[0]->childIndex = -1;
     b.solids[0]->localInBody = btTransform::getIdentity();
   } else {
-    compound = std::make_unique<btCompoundShape>();
+    // No tree over the children: a figure's dozen or so colliders are tested one by one faster
+    // than a tree is kept up to date as they move every step.
+    compound = std::make_unique<btCompoundShape>(false);
     if (n == 0) {
       b.comOffset = btTransform::getIdentity();
       inertia = btVector3(1, 1, 1) * (mass / 6.0f);
@@ -523,7 +620,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
   }
   for (int k = 0; k < 3; ++k) inertia[k] = std::max(inertia[k], mass * 1e-6f);
 
-  const bool kinematic = r.kinematic_;
+  const bool kinematic = r.isKinematic();
   if (!hadBody) {
     btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0 : mass, nullptr, shape,
                                                   kinematic ? btVector3(0, 0, 0) : inertia);
@@ -548,7 +645,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
   rb.setCollisionFlags(flags);
   // Our own drag; and no gyroscopic term, so a spin set by the game stays what it was set to.
   rb.setDamping(0, 0);
-  rb.setFlags(r.useGravity_ ? 0 : BT_DISABLE_WORLD_GRAVITY);
+  rb.setFlags(r.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY);
   rb.setFriction(kFriction);
   rb.setRollingFriction(kRollingFriction);
   rb.setRestitution(0);
@@ -560,8 +657,8 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
   btVector3 v(0, 0, 0), w(0, 0, 0);
   if (!kinematic) {
     if (!hadBody) {
-      v = bt::toBt(r.velocity_);
-      w = bt::toBt(r.angularVelocity_);
+      v = bt::toBt(b.startVelocity);
+      w = bt::toBt(b.startAngularVelocity);
     } else if (!wasKinematic) {
       // Same motion, measured at the new centre of mass.
       w = oldW;
@@ -577,12 +674,14 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
 
   if (!kinematic && n == 1) {
     float thin = thinnestHalf(*b.solids[0]->collider, b.solids[0]->builtScale);
-    rb.setCcdMotionThreshold(thin * 0.5f);
+    b.sweepThreshold = thin * 0.5f;
     rb.setCcdSweptSphereRadius(thin * 0.8f);
   } else {
-    rb.setCcdMotionThreshold(0);
+    b.sweepThreshold = 0;
     rb.setCcdSweptSphereRadius(0);
   }
+  b.sweep = b.sweepThreshold > 0;
+  rb.setCcdMotionThreshold(b.sweepThreshold);
 
   btVector3 lo, hi;
   shape->getAabb(btTransform::getIdentity(), lo, hi);
@@ -590,7 +689,7 @@ void PhysicsWorld::rebuildBody(BodyState& b) {
 
   b.builtKinematic = kinematic;
   dynamics_->addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-  if (!r.useGravity_) rb.setGravity(btVector3(0, 0, 0));
+  if (!r.useGravity()) rb.setGravity(btVector3(0, 0, 0));
   if (kinematic)
     rb.forceActivationState(DISABLE_DEACTIVATION);
   else
@@ -619,15 +718,17 @@ void PhysicsWorld::createPendingJoints() {
     JointState& js = *up;
     if (js.constraint) continue;
     Joint& j = *js.joint;
-    BodyState* self = stateOf(j.object());
+    BodyState* self = stateOfObject(j.object());
     if (!self || !self->inWorld) continue;
-    if (!j.restCaptured_) j.awake();
+    // A joint that woke while no physics ran takes its rest pose now.
+    captureRestPose(j);
+    const RestPose& restPose = *restPoseOf(j);
     // A joint made against a body that is gone holds nothing (it must not turn into a joint to
     // the world at that body's last place).
-    if (j.restToBody_ && !j.connectedBody) continue;
+    if (restPose.toBody && !j.connectedBody) continue;
     BodyState* other = nullptr;
     if (j.connectedBody) {
-      other = j.connectedBody->state_;
+      other = stateOf(*j.connectedBody);
       if (!other || !other->inWorld) continue;
     }
     js.a = self;
@@ -644,7 +745,7 @@ void PhysicsWorld::createPendingJoints() {
     btMatrix3x3 basis = hinge ? btMatrix3x3(y.x, z.x, x.x, y.y, z.y, x.y, y.z, z.z, x.z)
                               : btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
     btTransform inSelf(basis, bt::toBt(j.anchor));
-    btTransform rest = bt::toBt(j.restConnectedFromThis_);
+    btTransform rest = bt::toBt(restPose.connectedFromThis);
     btTransform inOther = rest * inSelf;  // world frame when there is no connected body
     btTransform frameSelf = self->comOffset.inverse() * inSelf;
 
@@ -694,17 +795,41 @@ void PhysicsWorld::physicsStep(WorldImpl&, float h) {
   preStep(h);
   const int n = chooseSubSteps(h);
   lastSubSteps_ = n;
-  std::map<PairKey, NewPair> entered;
-  std::set<PairKey> before = touching_;
+  entered_.clear();
   for (int i = 0; i < n; ++i) {
     subStep(h, i, n);
-    std::set<PairKey> present;
-    collectTouches(before, present, entered);
-    before = std::move(present);
+    collectTouches(touching_, present_);
+    touching_.swap(present_);
   }
-  touching_ = std::move(before);
   writeBack();
-  dispatch(entered);
+  dispatch();
+}
+
+// A signature of the local transforms between a collider and its body that changes whenever one
+// of them changes and stays when only the body (or something above it) moves. version() is the
+// sum of the change counts along the parent chain, and a change counts once on the changed
+// transform and once on each transform below it. With the m transforms from the collider up to
+// the body (the body excluded), version(collider) - version(body) is the sum of their own
+// counts: a move of the body or above adds one to each of them and one to the body's own count,
+// a change of the k-th of them adds k + 1 to the sum and nothing to the body's. So the sum less
+// m times the body's own count moves with the changes in between only.
+bool PhysicsWorld::poseMayHaveChanged(const BodyState& b, ColliderState& cs, uint64_t bodyVersion,
+                                      uint64_t bodyOwnVersion, const Vec3& scaleAbove) const {
+  const Transform& bodyT = b.body->object().transform();
+  const Transform& t = cs.collider->object().transform();
+  uint64_t m = 0;
+  const Transform* p = &t;
+  for (; p && p != &bodyT; p = p->parent()) ++m;
+  if (!p) {
+    cs.poseKnown = false;
+    return true;
+  }
+  const uint64_t signature = t.version() - bodyVersion - m * bodyOwnVersion;
+  if (cs.poseKnown && signature == cs.poseSignature && scaleAbove == cs.poseScale) return false;
+  cs.poseKnown = true;
+  cs.poseSignature = signature;
+  cs.poseScale = scaleAbove;
+  return true;
 }
 
 void PhysicsWorld::preStep(float h) {
@@ -713,21 +838,27 @@ void PhysicsWorld::preStep(float h) {
     if (!b.inWorld) continue;
     btRigidBody& rb = *b.rb;
     const Transform& t = b.body->object().transform();
+    const uint64_t version = t.version();
     if (b.builtKinematic) {
       b.stepStart = rb.getWorldTransform();
       b.stepTarget = objectPose(b.body->object()) * b.comOffset;
       btTransformUtil::calculateVelocity(b.stepStart, b.stepTarget, h, b.kinematicVelocity,
                                          b.kinematicAngularVelocity);
-    } else if (t.version() != b.writtenVersion) {
+    } else if (version != b.writtenVersion) {
       // Moved by the game: the body jumps there and keeps its velocity.
       rb.setCenterOfMassTransform(objectPose(b.body->object()) * b.comOffset);
       rb.activate(true);
-      b.writtenVersion = t.version();
+      b.writtenVersion = version;
     }
+    const Transform* parent = t.parent();
+    const uint64_t ownVersion = version - (parent ? parent->version() : 0);
+    const Vec3 scaleAbove = t.localScale() * (parent ? parent->lossyScale() : Vec3(1));
+    const btTransform toBody = b.comOffset.inverse();
     // Colliders on animated children follow their transforms.
     bool moved = false;
     for (ColliderState* cs : b.solids) {
-      btTransform local = b.comOffset.inverse() * shapeInObject(b, *cs);
+      if (!poseMayHaveChanged(b, *cs, version, ownVersion, scaleAbove)) continue;
+      btTransform local = toBody * shapeInObject(b, *cs);
       if (nearlyEqual(local, cs->localInBody)) continue;
       if (cs->childIndex < 0) {
         // The single-shape body's frame is its collider's frame: rebuild around the new one.
@@ -747,7 +878,8 @@ void PhysicsWorld::preStep(float h) {
       if (!b.builtKinematic) rb.activate(true);
     }
     for (ColliderState* cs : b.triggers)
-      cs->localInBody = b.comOffset.inverse() * shapeInObject(b, *cs);
+      if (poseMayHaveChanged(b, *cs, version, ownVersion, scaleAbove))
+        cs->localInBody = b.comOffset.inverse() * shapeInObject(b, *cs);
   }
   for (auto& up : colliders_) {
     ColliderState& cs = *up;
@@ -759,23 +891,153 @@ void PhysicsWorld::preStep(float h) {
   }
 }
 
-int PhysicsWorld::chooseSubSteps(float h) const {
-  float travel = 0;
-  for (auto& up : bodies_) {
-    const BodyState& b = *up;
-    if (!b.inWorld || b.builtKinematic || !b.rb->isActive()) continue;
-    float d = (b.rb->getLinearVelocity().length() +
-               b.rb->getAngularVelocity().length() * b.boundingRadius) *
-              h;
-    travel = std::max(travel, d);
+namespace {
+
+// How a collision object moves in this step.
+struct Mover {
+  btVector3 velocity{0, 0, 0};
+  btVector3 angularVelocity{0, 0, 0};
+  float radius = 0;  // bounding radius about the centre of mass
+  float travel = 0;  // the furthest any of its points can go this step
+};
+
+Mover moverOf(const BodyState* b, float h) {
+  Mover m;
+  if (!b || !b->inWorld) return m;
+  if (b->builtKinematic) {
+    m.velocity = b->kinematicVelocity;
+    m.angularVelocity = b->kinematicAngularVelocity;
+  } else if (b->rb->isActive()) {
+    m.velocity = b->rb->getLinearVelocity();
+    m.angularVelocity = b->rb->getAngularVelocity();
   }
-  int n = static_cast<int>(std::ceil(travel / kMaxTravelPerSubStep));
+  m.radius = b->boundingRadius;
+  m.travel = (m.velocity.length() + m.angularVelocity.length() * m.radius) * h;
+  return m;
+}
+
+// The furthest a point of one can go relative to a point of the other this step.
+float relativeTravel(const Mover& a, const Mover& b, float h) {
+  return ((a.velocity - b.velocity).length() + a.angularVelocity.length() * a.radius +
+          b.angularVelocity.length() * b.radius) *
+         h;
+}
+
+// Whether two boxes are within `reach` of each other on every axis.
+bool within(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin,
+            const btVector3& bMax, float reach) {
+  for (int k = 0; k < 3; ++k)
+    if (bMin[k] - aMax[k] > reach || aMin[k] - bMax[k] > reach) return false;
+  return true;
+}
+
+// Slack on the reach: contact margins and thresholds.
+constexpr float kReachSlack = 0.05f;
+
+}  // namespace
+
+// For one fast body: which colliders it could meet this step, and how fast relative to it. A
+// body that moves with everything near it (a ragdoll in free fall) needs no sub-steps and no
+// sweep; one that closes in on something does.
+class PhysicsWorld::NearbyQuery final : public btBroadphaseAabbCallback {
+ public:
+  NearbyQuery(const PhysicsWorld& w, const BodyState& a, const Mover& motion, float h)
+      : w_(w), a_(a), motion_(motion), h_(h) {
+    a.rb->getCollisionShape()->getAabb(a.rb->getWorldTransform(), min_, max_);
+  }
+  const btVector3& min() const { return min_; }
+  const btVector3& max() const { return max_; }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    btCollisionObject* self = a_.rb.get();
+    if (other == self) return true;
+    if (!w_.filter_->needBroadphaseCollision(self->getBroadphaseHandle(),
+                                             const_cast<btBroadphaseProxy*>(proxy)))
+      return true;
+    const BodyState* owner = nullptr;
+    bool trigger = false;
+    if (other->getUserIndex() == kBodyTag) {
+      owner = static_cast<const BodyState*>(other->getUserPointer());
+    } else if (other->getUserIndex() == kColliderTag) {
+      auto* cs = static_cast<const ColliderState*>(other->getUserPointer());
+      owner = cs->owner;
+      trigger = cs->trigger;
+    }
+    const Mover m = moverOf(owner, h_);
+    const float rel = relativeTravel(motion_, m, h_);
+    btVector3 lo, hi;
+    other->getCollisionShape()->getAabb(other->getWorldTransform(), lo, hi);
+    if (!within(min_, max_, lo, hi, rel + kReachSlack)) return true;
+    need = std::max(need, std::min(rel, std::max(motion_.travel, m.travel)));
+    if (!trigger && rel > a_.sweepThreshold && w_.dispatcher_->needsCollision(self, other))
+      sweep = true;
+    return true;
+  }
+
+  float need = 0;      // the largest relative travel towards something within reach
+  bool sweep = false;  // something solid within reach closes in faster than the sweep threshold
+
+ private:
+  const PhysicsWorld& w_;
+  const BodyState& a_;
+  const Mover& motion_;
+  float h_;
+  btVector3 min_, max_;
+};
+
+int PhysicsWorld::chooseSubSteps(float h) {
+  // What the step would take with every fast body counted (the most it ever takes), and the
+  // fastest travel of anything, for the reach of the search.
+  float fastest = 0, anyFastest = 0;
+  for (auto& up : bodies_) {
+    BodyState& b = *up;
+    b.travel = 0;
+    if (!b.inWorld) continue;
+    b.travel = moverOf(&b, h).travel;
+    anyFastest = std::max(anyFastest, b.travel);
+    if (!b.builtKinematic && b.rb->isActive()) fastest = std::max(fastest, b.travel);
+  }
+  float need = 0;
+  if (fastest > kMaxTravelPerSubStep) {
+    for (auto& up : bodies_) {
+      BodyState& b = *up;
+      const bool sweepBefore = b.sweep;
+      b.sweep = b.sweepThreshold > 0;
+      if (b.inWorld && b.travel > kMaxTravelPerSubStep) {
+        const Mover motion = moverOf(&b, h);
+        NearbyQuery q(*this, b, motion, h);
+        // The boxes in the broadphase may lag a sub-step behind.
+        const btVector3 grow(1, 1, 1);
+        const float reach = b.travel + 2 * anyFastest + kReachSlack;
+        broadphase_->aabbTest(q.min() - grow * reach, q.max() + grow * reach, q);
+        need = std::max(need, q.need);
+        b.sweep = b.sweep && q.sweep;
+      }
+      if (b.sweep != sweepBefore && b.rb)
+        b.rb->setCcdMotionThreshold(b.sweep ? b.sweepThreshold : 0);
+    }
+    // Joined bodies move each other whether or not they are near.
+    for (auto& j : joints_) {
+      if (!j->constraint || !j->a) continue;
+      const Mover ma = moverOf(j->a, h), mb = moverOf(j->b, h);
+      need = std::max(need, std::min(relativeTravel(ma, mb, h), std::max(ma.travel, mb.travel)));
+    }
+  } else {
+    for (auto& up : bodies_) {
+      BodyState& b = *up;
+      if (b.sweep || b.sweepThreshold <= 0 || !b.rb) continue;
+      b.sweep = true;
+      b.rb->setCcdMotionThreshold(b.sweepThreshold);
+    }
+  }
+  int n = static_cast<int>(std::ceil(std::min(need, fastest) / kMaxTravelPerSubStep));
   return std::clamp(n, 1, kMaxSubSteps);
 }
 
 void PhysicsWorld::clampAngular(BodyState& b) {
   if (!b.rb || b.builtKinematic) return;
-  const float cap = std::max(b.body->maxAngularVelocity_, 0.0f);
+  const float cap = std::max(b.body->maxAngularVelocity(), 0.0f);
   btVector3 w = b.rb->getAngularVelocity();
   float len = w.length();
   if (len > cap) b.rb->setAngularVelocity(len > 0 ? w * (cap / len) : btVector3(0, 0, 0));
@@ -792,14 +1054,14 @@ void PhysicsWorld::subStep(float h, int index, int count) {
                                     static_cast<float>(index + 1) / static_cast<float>(count)));
     } else if (rb.isActive()) {
       const Rigidbody& r = *b.body;
-      float f = dragFactor(r.drag_, h, count);
+      float f = dragFactor(r.drag(), h, count);
       if (f != 1) {
         // The drag acts on the velocity after this sub-step's gravity, as the solver will add
         // it: infinite drag then leaves the body exactly where it is.
-        btVector3 g = r.useGravity_ ? btVector3(0, kGravity * dt, 0) : btVector3(0, 0, 0);
+        btVector3 g = r.useGravity() ? btVector3(0, kGravity * dt, 0) : btVector3(0, 0, 0);
         rb.setLinearVelocity((rb.getLinearVelocity() + g) * f - g);
       }
-      float fa = dragFactor(r.angularDrag_, h, count);
+      float fa = dragFactor(r.angularDrag(), h, count);
       if (fa != 1) rb.setAngularVelocity(rb.getAngularVelocity() * fa);
       clampAngular(b);
     }
@@ -834,8 +1096,9 @@ btVector3 pointVelocity(const ColliderState& cs, const btVector3& p) {
 }
 }  // namespace
 
-void PhysicsWorld::collectTouches(const std::set<PairKey>& before, std::set<PairKey>& present,
-                                  std::map<PairKey, NewPair>& entered) {
+void PhysicsWorld::collectTouches(const std::vector<PairKey>& before,
+                                  std::vector<PairKey>& present) {
+  present.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -849,17 +1112,22 @@ void PhysicsWorld::collectTouches(const std::set<PairKey>& before, std::set<Pair
       ColliderState* a = swap ? c1 : c0;
       ColliderState* b = swap ? c0 : c1;
       PairKey key{a->id, b->id, a->trigger || b->trigger};
-      present.insert(key);
+      if (present.empty() || !(present.back() == key)) present.push_back(key);
       if (p.getDistance() > kTouchDistance) continue;
-      if (before.count(key) || entered.count(key)) continue;
+      if (std::binary_search(before.begin(), before.end(), key)) continue;
+      auto at = std::lower_bound(entered_.begin(), entered_.end(), key,
+                                 [](const NewPair& e, const PairKey& k) { return e.key < k; });
+      if (at != entered_.end() && at->key == key) continue;
       btVector3 mid = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
       btVector3 normal = swap ? -p.m_normalWorldOnB : p.m_normalWorldOnB;
-      entered.emplace(
-          key, NewPair{Ref<Collider>(a->collider), Ref<Collider>(b->collider), bt::toVec(mid),
-                       bt::toVec(normal), bt::toVec(pointVelocity(*a, mid)),
-                       bt::toVec(pointVelocity(*b, mid))});
+      entered_.insert(
+          at, NewPair{key, Ref<Collider>(a->collider), Ref<Collider>(b->collider), bt::toVec(mid),
+                      bt::toVec(normal), bt::toVec(pointVelocity(*a, mid)),
+                      bt::toVec(pointVelocity(*b, mid))});
     }
   }
+  std::sort(present.begin(), present.end());
+  present.erase(std::unique(present.begin(), present.end()), present.end());
 }
 
 void PhysicsWorld::writeBack() {
@@ -872,9 +1140,11 @@ void PhysicsWorld::writeBack() {
     for (const Object* o = b.body->object().parent(); o; o = o->parent()) ++depth;
     order.emplace_back(depth, &b);
   }
-  // Parents first: a child's pose is written after its parent has moved it.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  // Parents first: a child's pose is written after its parent has moved it. Bodies of one
+  // depth keep their creation order (ids grow with it).
+  std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second->id < y.second->id;
+  });
   for (auto& [depth, b] : order) {
     Transform& t = b->body->object().transform();
     // A resting body is written again only when a parent body's move has carried it along.
@@ -886,16 +1156,16 @@ void PhysicsWorld::writeBack() {
   for (auto& [depth, b] : order) b->writtenVersion = b->body->object().transform().version();
 }
 
-void PhysicsWorld::dispatch(std::map<PairKey, NewPair>& entered) {
-  auto receivers = [](Collider& c) {
-    std::vector<Ref<Component>> out;
+void PhysicsWorld::dispatch() {
+  // The receivers are gathered before any is called: a callback may add or destroy components.
+  auto gather = [this](Collider& c) {
+    receivers_.clear();
     Object* bodyObject = nullptr;
     if (Rigidbody* r = c.attachedRigidbody()) bodyObject = &r->object();
     if (bodyObject)
-      for (auto& comp : bodyObject->components()) out.emplace_back(comp.get());
+      for (auto& comp : bodyObject->components()) receivers_.emplace_back(comp.get());
     if (&c.object() != bodyObject)
-      for (auto& comp : c.object().components()) out.emplace_back(comp.get());
-    return out;
+      for (auto& comp : c.object().components()) receivers_.emplace_back(comp.get());
   };
   auto tell = [&](Collider& self, Collider& other, bool trigger, const Vec3& point,
                   const Vec3& normal, const Vec3& relVel) {
@@ -906,7 +1176,8 @@ void PhysicsWorld::dispatch(std::map<PairKey, NewPair>& entered) {
     col.point = point;
     col.normal = normal;
     col.relativeVelocity = relVel;
-    for (Ref<Component>& r : receivers(self)) {
+    gather(self);
+    for (Ref<Component>& r : receivers_) {
       Component* comp = r.get();
       if (!comp || !comp->isActiveAndEnabled()) continue;
       if (trigger)
@@ -915,24 +1186,27 @@ void PhysicsWorld::dispatch(std::map<PairKey, NewPair>& entered) {
         comp->onCollisionEnter(col);
     }
   };
-  for (auto& [key, np] : entered) {
+  for (NewPair& np : entered_) {
     if (!np.a || !np.b) continue;
-    tell(*np.a, *np.b, key.trigger, np.point, np.normalOnA, np.velA - np.velB);
+    tell(*np.a, *np.b, np.key.trigger, np.point, np.normalOnA, np.velA - np.velB);
     if (!np.a || !np.b) continue;
-    tell(*np.b, *np.a, key.trigger, np.point, -np.normalOnA, np.velB - np.velA);
+    tell(*np.b, *np.a, np.key.trigger, np.point, -np.normalOnA, np.velB - np.velA);
   }
+  // The references go now rather than at the next step.
+  receivers_.clear();
+  entered_.clear();
 }
 
 // --- velocities ----------------------------------------------------------------------------------
 
 Vec3 PhysicsWorld::velocity(const BodyState& s) const {
-  if (!s.rb) return s.body->velocity_;
+  if (!s.rb) return s.startVelocity;
   if (s.builtKinematic) return bt::toVec(s.kinematicVelocity);
   return bt::toVec(s.rb->getLinearVelocity());
 }
 
 Vec3 PhysicsWorld::angularVelocity(const BodyState& s) const {
-  if (!s.rb) return s.body->angularVelocity_;
+  if (!s.rb) return s.startAngularVelocity;
   if (s.builtKinematic) return bt::toVec(s.kinematicAngularVelocity);
   return bt::toVec(s.rb->getAngularVelocity());
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/physics/physics_fixture.h"
@@ -301,6 +302,113 @@ TEST_F(Physics, ConeTwistJointKeepsTheSwingInsideItsCone) {
   EXPECT_LT(worst, 36.0f);
 }
 
+// Sub-steps are for bodies closing in on something: a fast body with nothing in reach, or bodies
+// that move together, take the step in one.
+TEST_F(Physics, FastBodiesAreSubSteppedOnlyNearWhatTheyCanMeet) {
+  const char* ball = R"({"name": "ball", "transform": {"position": [0, %s, 0]},
+      "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.2}]})";
+  auto at = [&](const char* y) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, ball, y);
+    return std::string(buf);
+  };
+  const std::string pair = R"({"name": "upper", "transform": {"position": [0, 50, 0]},
+      "components": [{"type": "Rigidbody"},
+                     {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6}]},
+    {"name": "lower", "transform": {"position": [0, 49.45, 0]},
+      "components": [{"type": "Rigidbody"},
+                     {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6},
+                     {"type": "HingeJoint", "connectedBody": "@upper", "anchor": [0, 0.25, 0],
+                      "axis": [0, 0, 1]}]})";
+  struct Case {
+    const char* what;
+    std::string objects;
+    std::vector<const char*> falling;
+    int subSteps;
+  };
+  const Case cases[] = {
+      {"alone, high above the platform", at("50"), {"ball"}, 1},
+      {"just above the platform", at("0.6"), {"ball"}, 4},
+      {"joined, falling together", pair, {"upper", "lower"}, 1},
+      {"onto a body at rest below",
+       at("50") + R"(, {"name": "rest", "transform": {"position": [0, 49.3, 0]},
+           "components": [{"type": "Rigidbody", "useGravity": false},
+                          {"type": "BoxCollider", "size": [1, 0.2, 1]}]})",
+       {"ball"},
+       4},
+  };
+  for (const Case& c : cases) {
+    loadSceneText("s", scene({kGround, c.objects}));
+    for (const char* name : c.falling) component<Rigidbody>(name).setVelocity({0, -20, 0});
+    steps(1);
+    EXPECT_EQ(physicsStats().lastSubSteps, c.subSteps) << c.what;
+  }
+}
+
+// A collider belongs to the nearest body above it, also after it or one of its ancestors has
+// been moved elsewhere in the hierarchy.
+TEST_F(Physics, ReparentedCollidersJoinTheirNewBody) {
+  loadSceneText("s", scene({R"({"name": "a", "transform": {"position": [0, 5, 0]},
+      "components": [{"type": "Rigidbody", "useGravity": false}],
+      "children": [{"name": "mid", "children": [
+          {"name": "part", "components": [{"type": "SphereCollider", "radius": 0.1}]}]}]})",
+                            R"({"name": "b", "transform": {"position": [3, 5, 0]},
+      "components": [{"type": "Rigidbody", "useGravity": false}]})"}));
+  auto& part = component<SphereCollider>("a/mid/part");
+  steps(1);
+  EXPECT_EQ(part.attachedRigidbody(), &component<Rigidbody>("a"));
+  object("a/mid").transform().setParent(&object("b").transform());
+  steps(1);
+  EXPECT_EQ(part.attachedRigidbody(), &component<Rigidbody>("b"));
+  object("b/mid/part").transform().setParent(nullptr);
+  steps(1);
+  EXPECT_EQ(part.attachedRigidbody(), nullptr);
+}
+
+// A child collider moved in its body's frame is followed at the next step, even while the body
+// itself moves every step.
+TEST_F(Physics, ChildCollidersFollowTheirTransformsOnAMovingBody) {
+  loadSceneText("s", scene({kGround, R"({"name": "hero", "transform": {"position": [0, 1, 0]},
+      "components": [{"type": "Rigidbody", "useGravity": false, "mass": 5}],
+      "children": [{"name": "foot",
+                    "components": [{"type": "SphereCollider", "radius": 0.2}]}]})"}));
+  component<Rigidbody>("hero").setVelocity({0.5f, 0, 0});
+  steps(5);
+  auto& ground = component<ContactProbe>("ground");
+  EXPECT_TRUE(ground.events.empty());
+  object("hero/foot").transform().setLocalPosition({0, -0.85f, 0});
+  steps(2);
+  ASSERT_EQ(ground.events.size(), 1u);
+  EXPECT_EQ(ground.events[0].other, "foot");
+}
+
+// The rest pose is the one the joint woke with: disabling the joint, turning the body and
+// enabling the joint again leaves the limits where they were.
+TEST_F(Physics, AJointKeepsTheRestPoseItWokeWith) {
+  loadSceneText("s", scene({R"({"name": "upper", "transform": {"position": [0, 3, 0]},
+          "components": [{"type": "Rigidbody", "isKinematic": true},
+                         {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6}]})",
+                            R"({"name": "lower", "transform": {"position": [0, 2.45, 0]},
+          "components": [{"type": "Rigidbody", "useGravity": false, "angularDrag": 0},
+                         {"type": "CapsuleCollider", "radius": 0.1, "height": 0.6},
+                         {"type": "HingeJoint", "connectedBody": "@upper", "anchor": [0, 0.25, 0],
+                          "axis": [0, 0, 1], "lowerLimit": -5, "upperLimit": 5}]})"}));
+  auto turn = [&] {
+    Vec3 up = object("lower").transform().up();
+    return std::atan2(-up.x, up.y) * kRadToDeg;  // about +z
+  };
+  steps(1);
+  auto& joint = component<HingeJoint>("lower");
+  joint.setEnabled(false);
+  // 40 degrees about the anchor.
+  object("lower").transform().rotateAround({0, 2.7f, 0}, {0, 0, 1}, 40);
+  steps(1);
+  EXPECT_NEAR(turn(), 40.0f, 0.5f);
+  joint.setEnabled(true);
+  steps(150);
+  EXPECT_LT(std::fabs(turn()), 8.0f);
+}
+
 TEST_F(Physics, BoundsAreTheTightWorldBoxOfTheShape) {
   loadSceneText("s", scene({R"({"name": "box",
       "transform": {"position": [1, 2, 3], "euler": [0, 0, 30]},
@@ -322,6 +430,26 @@ TEST_F(Physics, BoundsAreTheTightWorldBoxOfTheShape) {
   EXPECT_NEAR(cb.max.x, 0.2f, 1e-5f);
   Bounds sb = component<SphereCollider>("ball").bounds();
   EXPECT_NEAR(sb.max.x, 1.0f, 1e-6f);
+}
+
+// A body that leaves the simulation keeps its motion and resumes it when it comes back.
+TEST_F(Physics, ADisabledBodyKeepsItsMotionForWhenItIsEnabledAgain) {
+  loadSceneText("s", scene({R"({"name": "ball", "transform": {"position": [0, 5, 0]},
+      "components": [{"type": "Rigidbody", "useGravity": false, "angularDrag": 0},
+                     {"type": "SphereCollider", "radius": 0.5}]})"}));
+  auto& rb = component<Rigidbody>("ball");
+  rb.setVelocity({3, 0, 0});
+  rb.setAngularVelocity({0, 1, 0});
+  steps(2);
+  rb.setEnabled(false);
+  EXPECT_EQ(rb.velocity(), Vec3(3, 0, 0));
+  EXPECT_EQ(rb.angularVelocity(), Vec3(0, 1, 0));
+  steps(5);
+  const float x = object("ball").transform().position().x;
+  rb.setEnabled(true);
+  steps(1);
+  EXPECT_NEAR(object("ball").transform().position().x, x + 3 * kH, 1e-5f);
+  EXPECT_NEAR(rb.angularVelocity().y, 1.0f, 1e-5f);
 }
 
 TEST_F(Physics, DisabledCollidersAndBodiesLeaveTheSimulation) {
