@@ -112,7 +112,6 @@ class Animator : public Component {
  public:
   Animator();
   ~Animator() override;
-  bool isGameComponent() const override { return false; }
   void describe(Fields& f) override;  // controller, speed, unscaledTime
 
   const AnimatorController* controller() const;

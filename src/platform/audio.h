@@ -21,7 +21,6 @@ class AudioClip : public Asset {
 class AudioSource : public Component {
   RF_COMPONENT(AudioSource)
  public:
-  bool isGameComponent() const override { return false; }
   ~AudioSource() override;
   void describe(Fields& f) override;
   void onEnable() override;  // playOnAwake starts the clip each time the source is enabled

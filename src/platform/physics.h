@@ -42,7 +42,6 @@ class Rigidbody : public Component {
  public:
   Rigidbody() = default;
   ~Rigidbody() override;
-  bool isGameComponent() const override { return false; }
   // mass, drag, angularDrag, useGravity, isKinematic, maxAngularVelocity, velocity,
   // angularVelocity. The dump shows the live velocities.
   void describe(Fields& f) override;
@@ -120,7 +119,6 @@ enum class ColliderShape { Box, Sphere, Capsule };
 class Collider : public Component {
  public:
   ~Collider() override;
-  bool isGameComponent() const override { return false; }
   void onEnable() override;
   void onDisable() override;
 
@@ -234,7 +232,6 @@ struct Collision {
 class Joint : public Component {
  public:
   ~Joint() override;
-  bool isGameComponent() const override { return false; }
   void awake() override;
   void onEnable() override;
   void onDisable() override;
