@@ -24,7 +24,9 @@ enum class ContentErrorKind : unsigned char {
   UnknownKey,   // a key or field that nothing reads
   UnknownName,  // a name or reference that leads nowhere (prefab, object, state, method, type)
   Duplicate,    // the same name defined twice
-  OutOfRange,   // a number outside what it may be
+  OutOfRange,   // a number outside what it may be, or one the field cannot hold
+  TooLarge,     // beyond a bound of the loader: file size, nesting depth, counts
+  Cycle,        // a prefab that includes itself, directly or through others
 };
 
 // For messages and test output: "unknown name".

@@ -121,8 +121,9 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
       o.scene = value;
     } else if (name == "--frames") {
       long long n = 0;
-      if (!parseWhole(value, n) || n > 1000000000LL) {
-        r.error = shown + ": the frame count must be a whole number from 0 to 1000000000";
+      if (!parseWhole(value, n) || n > kMaxFrames) {
+        r.error = shown + ": the frame count must be a whole number from 0 to " +
+                  std::to_string(kMaxFrames);
         return r;
       }
       o.frames = n;

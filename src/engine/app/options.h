@@ -42,4 +42,8 @@ std::string usageText();
 // The largest screen side --screen accepts, in pixels.
 inline constexpr int kMaxScreenSide = 16384;
 
+// The most frames one run may count, by --frames or by a script's `frames` and `seconds`
+// (about 190 days at 60 frames a second): beyond it a typo is likelier than a wish.
+inline constexpr long long kMaxFrames = 1000000000;
+
 }  // namespace rf::engine

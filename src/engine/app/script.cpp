@@ -7,14 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/options.h"
 #include "engine/app/text_checks.h"
 
 namespace rf::engine {
 
 namespace {
-
-// Beyond this a script would run for days; a typo is likelier.
-constexpr long long kMaxFrames = 100000000;
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

@@ -1,6 +1,12 @@
+#include <stdlib.h>
+
+#include <cctype>
+#include <clocale>
+#include <cmath>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/content_files.h"
 #include "engine/core/runtime.h"
@@ -48,6 +54,10 @@ const char* contentErrorKindName(ContentErrorKind kind) {
       return "duplicate";
     case ContentErrorKind::OutOfRange:
       return "out of range";
+    case ContentErrorKind::TooLarge:
+      return "too large";
+    case ContentErrorKind::Cycle:
+      return "cycle";
   }
   return "?";
 }
@@ -63,6 +73,64 @@ bool isContentNote(std::string_view key) { return key == "$comment" || key == "$
 
 const std::filesystem::path& assetsDir() { return engine::runtime().assetsDir; }
 
+namespace {
+
+// Checks what the parser would otherwise meet unprepared, in one pass over the text: nesting
+// deeper than the limit (values are copied and compared recursively), objects with more keys
+// than the limit (each key is looked up among the ones before it) and numbers beyond double
+// range (which the parser reports without a place). Malformed text is left to the parser.
+void checkJsonText(const std::string& file, const std::string& text,
+                   const engine::ContentLimits& limits) {
+  static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  struct Level {
+    bool object;
+    size_t keys;
+  };
+  std::vector<Level> levels;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < n && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '[' || c == '{') {
+      if (levels.size() >= static_cast<size_t>(limits.jsonDepth))
+        throw ContentError(ContentErrorKind::TooLarge, file, lineColumn(text, i),
+                           "values nested deeper than " + std::to_string(limits.jsonDepth) +
+                               " levels");
+      levels.push_back({c == '{', 1});
+    } else if (c == ']' || c == '}') {
+      if (!levels.empty()) levels.pop_back();
+    } else if (c == ',') {
+      if (!levels.empty() && levels.back().object && ++levels.back().keys > limits.objectKeys)
+        throw ContentError(ContentErrorKind::TooLarge, file, lineColumn(text, i),
+                           "an object with more than " + std::to_string(limits.objectKeys) +
+                               " keys");
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i + 1;
+      bool exponent = false;
+      while (end < n && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                         text[end] == 'e' || text[end] == 'E' || text[end] == '+' ||
+                         text[end] == '-')) {
+        exponent = exponent || text[end] == 'e' || text[end] == 'E';
+        ++end;
+      }
+      // Only an exponent or more than 300 digits can leave double range.
+      if (exponent || end - i > 300) {
+        const std::string token = text.substr(i, end - i);
+        const double d = strtod_l(token.c_str(), nullptr, cLocale);
+        if (std::isinf(d))
+          throw ContentError(ContentErrorKind::OutOfRange, file, lineColumn(text, i),
+                             "the number " + (token.size() > 40 ? token.substr(0, 40) + "..." : token) +
+                                 " is too large");
+      }
+      i = end - 1;
+    }
+  }
+}
+
+}  // namespace
+
 const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
   auto& cache = engine::runtime().contentCache;
   if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
@@ -70,14 +138,25 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
       relativePath.front() == '/')
     throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
                        "not a file inside the assets folder");
+  const engine::ContentLimits& limits = engine::runtime().contentLimits;
   std::filesystem::path full = assetsDir() / relativePath;
+  std::error_code ec;
+  if (std::filesystem::exists(full, ec) && !std::filesystem::is_regular_file(full, ec))
+    throw ContentError(ContentErrorKind::MissingFile, relativePath, "file", "not a regular file");
   std::ifstream in(full, std::ios::binary);
   if (!in)
     throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
                        "cannot be read (missing?)");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string text = ss.str();
+  // Read in pieces up to the limit, so that a file growing while it is read is refused too.
+  std::string text;
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    text.append(piece, static_cast<size_t>(in.gcount()));
+    if (text.size() > limits.fileBytes)
+      throw ContentError(ContentErrorKind::TooLarge, relativePath, "file",
+                         "larger than " + std::to_string(limits.fileBytes) + " bytes");
+  }
+  checkJsonText(relativePath, text, limits);
   nlohmann::ordered_json j;
   try {
     j = nlohmann::ordered_json::parse(text);
@@ -88,6 +167,10 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
     throw ContentError(ContentErrorKind::Malformed, relativePath,
                        lineColumn(text, e.byte > 0 ? e.byte - 1 : 0),
                        "malformed JSON (" + what + ")");
+  } catch (const nlohmann::ordered_json::exception& e) {
+    // Anything else the parser refuses (checkJsonText finds what is known of these first).
+    throw ContentError(ContentErrorKind::Malformed, relativePath, "file",
+                       std::string("malformed JSON (") + e.what() + ")");
   }
   return cache.emplace(relativePath, std::move(j)).first->second;
 }

@@ -1,11 +1,28 @@
 #pragma once
-// Engine side of content loading: where the assets are.
+// Engine side of content loading: where the assets are, and how much content a load may hold.
 
+#include <cstddef>
 #include <filesystem>
 
 #include "platform/content.h"
 
 namespace rf::engine {
+
+// Bounds of what content may hold, far above anything real content reaches (the deepest shipped
+// file nests 19 levels, the deepest object tree 9, the largest file is under 64 KiB). Beyond
+// them a load is refused with ContentErrorKind::TooLarge at the place that crosses the bound,
+// so that no file can exhaust the stack, the memory or the patience of the player. The runtime
+// holds one set; tests lower it to reach a bound quickly.
+struct ContentLimits {
+  std::size_t fileBytes = 32u << 20;  // one content file
+  int jsonDepth = 256;                // arrays and objects inside each other, in one file
+  std::size_t objectKeys = 10000;     // keys of one JSON object
+  int objectDepth = 128;              // objects under objects, prefab instances included
+  int prefabDepth = 16;               // prefabs that include prefabs
+  std::size_t objects = 200000;       // objects one scene load creates, copies included
+  std::size_t components = 500000;    // components one scene load creates, copies included
+  std::size_t componentsPerObject = 256;
+};
 
 // Sets the assets folder for the run and drops every cached file.
 void setAssetsDir(const std::filesystem::path& dir);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/core/world_impl.h"
+
 namespace rf::engine {
 
 namespace {
@@ -42,6 +44,36 @@ Json jsonFloat(float f) {
   return d;
 }
 
+NumberRead readFloatNumber(const Json& j, float& out) {
+  if (j.is_string() && (j == "Infinity" || j == "-Infinity")) {
+    out = j == "Infinity" ? std::numeric_limits<float>::infinity()
+                          : -std::numeric_limits<float>::infinity();
+    return NumberRead::Ok;
+  }
+  if (!j.is_number()) return NumberRead::NotANumber;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+    return NumberRead::OutOfRange;
+  out = static_cast<float>(d);
+  return NumberRead::Ok;
+}
+
+NumberRead readIntNumber(const Json& j, int& out) {
+  if (!j.is_number_integer()) return NumberRead::NotANumber;
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<unsigned long long>();
+    if (u > static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+      return NumberRead::OutOfRange;
+    out = static_cast<int>(u);
+    return NumberRead::Ok;
+  }
+  const auto x = j.get<long long>();
+  if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+    return NumberRead::OutOfRange;
+  out = static_cast<int>(x);
+  return NumberRead::Ok;
+}
+
 // --- references --------------------------------------------------------------------------------
 
 Json PathRefCodec::save(Object* o) {
@@ -56,7 +88,12 @@ Object* PathRefCodec::load(const Json& v,
     fail(ContentErrorKind::WrongType, "expected a reference (\"@path\", \"prefab:name\" or null)");
   const std::string s = v.get<std::string>();
   if (s.rfind("prefab:", 0) == 0) {
-    Object* p = world().prefab(s.substr(7));
+    Object* p = nullptr;
+    try {
+      p = world().prefab(s.substr(7));
+    } catch (const PrefabRefused& e) {
+      fail(e.kind, e.reason);  // a prefab that includes itself is refused at the reference
+    }
     if (!p) fail(ContentErrorKind::UnknownName, "no prefab named '" + s.substr(7) + "'");
     return p;
   }
@@ -71,7 +108,7 @@ Object* PathRefCodec::load(const Json& v,
 
 JsonFieldsReader::JsonFieldsReader(const Json& node, JsonPlace place, RefCodec& refs,
                                    std::vector<std::string> ignoredKeys)
-    : refs_(refs), ignored_(std::move(ignoredKeys)) {
+    : refs_(refs), ignored_(std::move(ignoredKeys)), current_(place) {
   if (!node.is_object()) failAt(ContentErrorKind::WrongType, place, "expected an object");
   pushObject(node, place);
 }
@@ -86,9 +123,22 @@ void JsonFieldsReader::pushObject(const Json& node, JsonPlace place) {
       failAt(ContentErrorKind::WrongType, {place.file, place.pointer + "/$include"},
              "expected a file name");
     const std::string file = inc->get<std::string>();
-    const Json& base = readJsonAsset(file);
-    if (!base.is_object()) failAt(ContentErrorKind::WrongType, {file, ""}, "expected an object");
-    f.base = &base;
+    const JsonPlace at{place.file, place.pointer + "/$include"};
+    const Json* base = nullptr;
+    try {
+      base = &readJsonAsset(file);
+    } catch (const ContentError& e) {
+      // A file that is not there is the reference's mistake; a fault inside it is the file's,
+      // with the reference named after it.
+      if (e.kind == ContentErrorKind::MissingFile && e.file == file)
+        failAt(e.kind, at, "cannot include " + file + ": " + e.reason);
+      throw ContentError(e.kind, e.file, e.place,
+                         e.reason + "; included by " + at.file + " at " + at.pointer);
+    }
+    if (!base->is_object())
+      failAt(ContentErrorKind::WrongType, {file, ""},
+             "expected an object; included by " + at.file + " at " + at.pointer);
+    f.base = base;
     f.basePlace = {file, ""};
   }
   stack_.push_back(std::move(f));
@@ -165,11 +215,14 @@ void JsonFieldsReader::field(std::string_view name, int& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
-  if (!j->is_number_integer()) failAt(ContentErrorKind::WrongType, w, "expected an integer");
-  long long x = j->get<long long>();
-  if (x < INT32_MIN || x > INT32_MAX)
-    failAt(ContentErrorKind::OutOfRange, w, "integer out of range");
-  v = static_cast<int>(x);
+  switch (readIntNumber(*j, v)) {
+    case NumberRead::Ok:
+      return;
+    case NumberRead::NotANumber:
+      failAt(ContentErrorKind::WrongType, w, "expected an integer");
+    case NumberRead::OutOfRange:
+      failAt(ContentErrorKind::OutOfRange, w, "integer out of range");
+  }
 }
 
 void JsonFieldsReader::field(std::string_view name, unsigned char& v) {
@@ -183,13 +236,14 @@ void JsonFieldsReader::field(std::string_view name, float& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
-  if (j->is_string() && (*j == "Infinity" || *j == "-Infinity")) {
-    v = *j == "Infinity" ? std::numeric_limits<float>::infinity()
-                         : -std::numeric_limits<float>::infinity();
-    return;
+  switch (readFloatNumber(*j, v)) {
+    case NumberRead::Ok:
+      return;
+    case NumberRead::NotANumber:
+      failAt(ContentErrorKind::WrongType, w, "expected a number");
+    case NumberRead::OutOfRange:
+      failAt(ContentErrorKind::OutOfRange, w, "a number beyond what a float holds");
   }
-  if (!j->is_number()) failAt(ContentErrorKind::WrongType, w, "expected a number");
-  v = j->get<float>();
 }
 
 void JsonFieldsReader::field(std::string_view name, std::string& v) {
@@ -201,12 +255,22 @@ void JsonFieldsReader::field(std::string_view name, std::string& v) {
 }
 
 namespace {
+// Reads N numbers; false when `j` is not an array of N numbers. A number beyond float range is
+// refused at its element.
 template <size_t N>
-bool readNumbers(const Json& j, float (&out)[N]) {
+bool readNumbers(const Json& j, float (&out)[N], const JsonPlace& where) {
   if (!j.is_array() || j.size() != N) return false;
   for (size_t i = 0; i < N; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
+    switch (readFloatNumber(j[i], out[i])) {
+      case NumberRead::Ok:
+        break;
+      case NumberRead::NotANumber:
+        return false;
+      case NumberRead::OutOfRange:
+        throw ContentError(ContentErrorKind::OutOfRange, where.file,
+                           where.pointer + "/" + std::to_string(i),
+                           "a number beyond what a float holds");
+    }
   }
   return true;
 }
@@ -217,7 +281,7 @@ void JsonFieldsReader::field(std::string_view name, Vec2& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   float a[2];
-  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected [x, y]");
+  if (!readNumbers(*j, a, w)) failAt(ContentErrorKind::WrongType, w, "expected [x, y]");
   v = {a[0], a[1]};
 }
 
@@ -226,7 +290,7 @@ void JsonFieldsReader::field(std::string_view name, Vec3& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   float a[3];
-  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected [x, y, z]");
+  if (!readNumbers(*j, a, w)) failAt(ContentErrorKind::WrongType, w, "expected [x, y, z]");
   v = {a[0], a[1], a[2]};
 }
 
@@ -235,7 +299,7 @@ void JsonFieldsReader::field(std::string_view name, Quat& v) {
   const Json* j = lookup(name, w);
   if (!j) return;
   float a[4];
-  if (!readNumbers(*j, a)) failAt(ContentErrorKind::WrongType, w, "expected [x, y, z, w]");
+  if (!readNumbers(*j, a, w)) failAt(ContentErrorKind::WrongType, w, "expected [x, y, z, w]");
   v = quatXYZW(a[0], a[1], a[2], a[3]);
 }
 
@@ -251,11 +315,11 @@ void JsonFieldsReader::field(std::string_view name, Color& v) {
   float a[4];
   if (j->is_array() && j->size() == 3) {
     float b[3];
-    if (!readNumbers(*j, b)) failAt(ContentErrorKind::WrongType, w, "expected a colour");
+    if (!readNumbers(*j, b, w)) failAt(ContentErrorKind::WrongType, w, "expected a colour");
     v = {b[0], b[1], b[2], 1};
     return;
   }
-  if (!readNumbers(*j, a))
+  if (!readNumbers(*j, a, w))
     failAt(ContentErrorKind::WrongType, w, "expected a colour \"#RRGGBB[AA]\" or [r, g, b, a]");
   v = {a[0], a[1], a[2], a[3]};
 }
@@ -271,12 +335,20 @@ void JsonFieldsReader::field(std::string_view name, MethodArg& v) {
   JsonPlace w;
   const Json* j = lookup(name, w);
   if (!j) return;
+  int i = 0;
+  float f = 0;
   if (j->is_boolean())
     v = j->get<bool>();
   else if (j->is_number_integer())
-    v = j->get<int>();
+    if (readIntNumber(*j, i) == NumberRead::Ok)
+      v = i;
+    else
+      failAt(ContentErrorKind::OutOfRange, w, "integer out of range");
   else if (j->is_number())
-    v = j->get<float>();
+    if (readFloatNumber(*j, f) == NumberRead::Ok)
+      v = f;
+    else
+      failAt(ContentErrorKind::OutOfRange, w, "a number beyond what a float holds");
   else if (j->is_string())
     v = j->get<std::string>();
   else if (j->is_null())

@@ -137,6 +137,12 @@ class JsonFieldsWriter final : public Fields {
   RefCodec& refs_;
 };
 
+// A JSON number read as what a field holds: finite and within the type's range. Floats also
+// take "Infinity" and "-Infinity", which is how the writer keeps an infinite float.
+enum class NumberRead { Ok, NotANumber, OutOfRange };
+NumberRead readFloatNumber(const Json& j, float& out);
+NumberRead readIntNumber(const Json& j, int& out);
+
 // Numbers in the dump: floats rounded to 6 significant digits so the output stays readable.
 Json jsonFloat(float f);
 

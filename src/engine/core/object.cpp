@@ -2,6 +2,12 @@
 // themselves. The world (world.cpp) owns them and runs their callbacks.
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -242,22 +248,57 @@ const Method* Component::findMethod(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+[[noreturn]] void refuseArg(const std::string& what) { throw engine::MethodArgRefused(what); }
+
+// A text as the leading integer it holds, as atoi reads it (0 when it holds none), but refused
+// when that integer does not fit an int.
+int textAsInt(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i < s.size() && s[i] == '+') ++i;
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), v);
+  if (ec == std::errc::result_out_of_range)
+    refuseArg("the argument \"" + s + "\" does not fit an integer");
+  return ec == std::errc() ? v : 0;
+}
+
+int floatAsInt(float f) {
+  // Exactly representable bounds: 2^31 is the first float above the int range.
+  if (!(f >= -2147483648.0f && f < 2147483648.0f))
+    refuseArg("the argument " + std::to_string(f) + " does not fit an integer");
+  return static_cast<int>(f);
+}
+
+}  // namespace
+
 template <>
 int methodArgAs<int>(const MethodArg& a) {
   if (auto* i = std::get_if<int>(&a)) return *i;
-  if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+  if (auto* f = std::get_if<float>(&a)) return floatAsInt(*f);
   if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
-  if (auto* s = std::get_if<std::string>(&a)) return std::atoi(s->c_str());
+  if (auto* s = std::get_if<std::string>(&a)) return textAsInt(*s);
   return 0;
 }
 template <>
 float methodArgAs<float>(const MethodArg& a) {
   if (auto* f = std::get_if<float>(&a)) return *f;
-  if (auto* s = std::get_if<std::string>(&a)) return static_cast<float>(std::atof(s->c_str()));
+  if (auto* s = std::get_if<std::string>(&a)) {
+    const double d = std::strtod(s->c_str(), nullptr);
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+      refuseArg("the argument \"" + *s + "\" is not a number a float holds");
+    return static_cast<float>(d);
+  }
   return static_cast<float>(methodArgAs<int>(a));
 }
 template <>
 bool methodArgAs<bool>(const MethodArg& a) {
+  if (auto* f = std::get_if<float>(&a)) {
+    if (std::isnan(*f)) refuseArg("the argument NaN is not true or false");
+    return *f != 0.0f;
+  }
   return methodArgAs<int>(a) != 0;
 }
 template <>
@@ -295,7 +336,12 @@ void Event::invoke() const {
     for (auto& c : o->components()) {
       if (!c->alive()) continue;
       if (const Method* m = c->findMethod(a.method)) {
-        m->call(a.arg);
+        try {
+          m->call(a.arg);
+        } catch (const engine::MethodArgRefused& e) {
+          std::fprintf(stderr, "event action %s.%s: %s; not called\n", o->path().c_str(),
+                       a.method.c_str(), e.what());
+        }
         break;
       }
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/content_files.h"
 #include "engine/core/services.h"
 #include "platform/content.h"
 #include "platform/rendering.h"
@@ -61,6 +62,7 @@ class Runtime {
   // --- content -----------------------------------------------------------------------------------
   std::filesystem::path assetsDir = "assets";
   std::map<std::string, nlohmann::ordered_json, std::less<>> contentCache;  // parsed files
+  ContentLimits contentLimits;
   struct AssetLibrary {
     std::map<std::pair<int, std::string>, std::unique_ptr<Asset>, std::less<>> assets;
     std::map<int, AssetResolver> resolvers;  // by AssetKind

@@ -1,7 +1,11 @@
 #include "engine/core/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <unordered_map>
+
+#include "engine/core/runtime.h"
 
 namespace rf::engine {
 
@@ -11,6 +15,35 @@ CallbackPause::~CallbackPause() { --w_.callbacksPaused_; }
 namespace {
 
 std::string childPointer(const std::string& p, const std::string& key) { return p + "/" + key; }
+
+const ContentLimits& limits() { return runtime().contentLimits; }
+
+// One load from content (a scene, or a prefab that game code asks for): the counts start from
+// nothing at the outermost one and cover every file and copy it takes in.
+class ContentLoadScope {
+ public:
+  explicit ContentLoadScope(WorldImpl& w) : load_(w.contentLoad()) {
+    if (load_.nesting++ == 0) load_.objects = load_.components = 0;
+  }
+  ~ContentLoadScope() { --load_.nesting; }
+  ContentLoadScope(const ContentLoadScope&) = delete;
+
+ private:
+  WorldImpl::ContentLoad& load_;
+};
+
+// Levels of objects from `o` down (1: no children), without recursion.
+int treeHeight(const Object& o) {
+  int height = 0;
+  std::vector<std::pair<const Object*, int>> stack{{&o, 1}};
+  while (!stack.empty()) {
+    auto [cur, depth] = stack.back();
+    stack.pop_back();
+    height = std::max(height, depth);
+    for (const Transform* ch : cur->transform().children()) stack.push_back({&ch->object(), depth + 1});
+  }
+  return height;
+}
 
 struct PendingFields {
   Component* component;
@@ -28,11 +61,39 @@ class Builder {
     throw ContentError(kind, file_, pointer.empty() ? "/" : pointer, reason);
   }
 
-  // Builds one object (and its subtree) from `j`. `refRoot` is the prefab root references inside
-  // this file resolve from (nullptr for scenes: resolved from the scene root).
+  // What the load has created so far, against the limits.
+  void checkCounts(const std::string& ptr) {
+    const auto& load = w_.contentLoad();
+    if (load.objects > limits().objects)
+      fail(ContentErrorKind::TooLarge, ptr,
+           "more than " + std::to_string(limits().objects) + " objects in one load");
+    if (load.components > limits().components)
+      fail(ContentErrorKind::TooLarge, ptr,
+           "more than " + std::to_string(limits().components) + " components in one load");
+  }
+
+  // The prefab `name` referred to at `ptr`: a prefab that includes itself or nests too deep is
+  // refused there, and a fault inside the prefab's file names this reference after it.
+  Object* prefabAt(const std::string& name, const std::string& ptr) {
+    try {
+      return w_.prefab(name).get();
+    } catch (const PrefabRefused& e) {
+      fail(e.kind, ptr, e.reason);
+    } catch (const ContentError& e) {
+      throw ContentError(e.kind, e.file, e.place,
+                         e.reason + "; in the prefab used by " + file_ + " at " + ptr);
+    }
+  }
+
+  // Builds one object (and its subtree) from `j` at `depth` levels of objects (1: a root).
+  // `refRoot` is the prefab root references inside this file resolve from (nullptr for scenes:
+  // resolved from the scene root).
   Object* build(const Json& j, const std::string& ptr, Object* parent, bool detached,
-                Object*& refRoot) {
+                Object*& refRoot, int depth) {
     if (!j.is_object()) fail(ContentErrorKind::WrongType, ptr, "expected an object");
+    if (depth > limits().objectDepth)
+      fail(ContentErrorKind::TooLarge, ptr,
+           "objects nested deeper than " + std::to_string(limits().objectDepth) + " levels");
     for (auto it = j.begin(); it != j.end(); ++it) {
       static const char* known[] = {"name",       "tag",      "active", "transform",
                                     "components", "children", "prefab", "overrides"};
@@ -47,11 +108,17 @@ class Builder {
       const Json& p = j["prefab"];
       if (!p.is_string())
         fail(ContentErrorKind::WrongType, childPointer(ptr, "prefab"), "expected a prefab name");
-      Object* templ = w_.prefab(p.get<std::string>());
+      const std::string prefabPtr = childPointer(ptr, "prefab");
+      Object* templ = prefabAt(p.get<std::string>(), prefabPtr);
       if (!templ)
-        fail(ContentErrorKind::UnknownName, childPointer(ptr, "prefab"),
+        fail(ContentErrorKind::UnknownName, prefabPtr,
              "no prefab named '" + p.get<std::string>() + "'");
-      o = SceneLoader::copyTree(w_, *templ, parent);
+      if (depth - 1 + treeHeight(*templ) > limits().objectDepth)
+        fail(ContentErrorKind::TooLarge, prefabPtr,
+             "objects nested deeper than " + std::to_string(limits().objectDepth) +
+                 " levels with this prefab's");
+      o = SceneLoader::copyTree(w_, *templ, parent, prefabFile_);
+      checkCounts(prefabPtr);
       o->setActive(true);  // templates are stored inactive
       if (detached) {
         // The copy was made as a scene root; move it into the prefab store.
@@ -65,6 +132,8 @@ class Builder {
       o = detached ? w_.createDetached(j["name"].get<std::string>())
                    : w_.createObject(j["name"].get<std::string>(), parent);
       if (detached) o->setActive(true);
+      ++w_.contentLoad().objects;
+      checkCounts(ptr);
     }
     if (!refRoot) refRoot = o;
     applyCommon(*o, j, ptr);
@@ -77,7 +146,7 @@ class Builder {
         fail(ContentErrorKind::WrongType, childPointer(ptr, "children"), "expected an array");
       for (size_t i = 0; i < ch.size(); ++i) {
         Object* rr = refRoot;
-        build(ch[i], childPointer(ptr, "children/" + std::to_string(i)), o, false, rr);
+        build(ch[i], childPointer(ptr, "children/" + std::to_string(i)), o, false, rr, depth + 1);
       }
     }
     if (j.contains("overrides")) {
@@ -131,9 +200,11 @@ class Builder {
       if (!v.is_array() || static_cast<int>(v.size()) != n)
         fail(ContentErrorKind::WrongType, p, "expected " + std::to_string(n) + " numbers");
       for (int i = 0; i < n; ++i) {
-        if (!v[static_cast<size_t>(i)].is_number())
-          fail(ContentErrorKind::WrongType, p, "expected a number");
-        out[i] = v[static_cast<size_t>(i)].get<float>();
+        const Json& x = v[static_cast<size_t>(i)];
+        if (!x.is_number()) fail(ContentErrorKind::WrongType, p, "expected a number");
+        if (readFloatNumber(x, out[i]) != NumberRead::Ok)
+          fail(ContentErrorKind::OutOfRange, childPointer(p, std::to_string(i)),
+               "a number beyond what a float holds");
       }
     };
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -146,6 +217,9 @@ class Builder {
         t.setLocalEulerAngles({a[0], a[1], a[2]});
       } else if (it.key() == "rotation") {
         vec("rotation", 4, a);
+        if (a[0] == 0 && a[1] == 0 && a[2] == 0 && a[3] == 0)
+          fail(ContentErrorKind::OutOfRange, childPointer(ptr, "rotation"),
+               "a rotation needs a quaternion that is not all zero");
         t.setLocalRotation(quatXYZW(a[0], a[1], a[2], a[3]));
       } else if (it.key() == "scale") {
         vec("scale", 3, a);
@@ -164,6 +238,11 @@ class Builder {
   void addComponents(Object& o, const Json& list, const std::string& ptr, Object* refRoot,
                      bool overriding) {
     if (!list.is_array()) fail(ContentErrorKind::WrongType, ptr, "expected an array of components");
+    // On a prefab instance, a listed type the object has is an override of its last component
+    // of that type (one looked up by type here, not by a scan of the object per entry).
+    std::unordered_map<std::string_view, Component*> lastOfType;
+    if (overriding)
+      for (auto& existing : o.components()) lastOfType[existing->typeName()] = existing.get();
     for (size_t i = 0; i < list.size(); ++i) {
       const Json& c = list[i];
       std::string p = childPointer(ptr, std::to_string(i));
@@ -173,16 +252,22 @@ class Builder {
         fail(ContentErrorKind::MissingKey, p, "a component needs a \"type\"");
       const std::string type = t->get<std::string>();
       Component* target = nullptr;
-      // On a prefab instance, a component of a type the prefab has is an override of it.
       if (overriding)
-        for (auto& existing : o.components())
-          if (existing->typeName() == type) target = existing.get();
+        if (auto it = lastOfType.find(type); it != lastOfType.end()) target = it->second;
       if (!target) {
         if (!isComponentTypeKnown(type))
           fail(ContentErrorKind::UnknownName, childPointer(p, "type"),
                "unknown component type '" + type + "'");
+        if (o.components().size() >= limits().componentsPerObject)
+          fail(ContentErrorKind::TooLarge, p,
+               "more than " + std::to_string(limits().componentsPerObject) +
+                   " components on one object");
         target = o.addComponent(createComponent(type));
+        if (overriding) lastOfType[target->typeName()] = target;
+        ++w_.contentLoad().components;
+        checkCounts(p);
       }
+      if (prefabFile_) w_.contentLoad().templatePlaces[target] = {file_, p};
       if (auto e = c.find("enabled"); e != c.end()) {
         if (!e->is_boolean())
           fail(ContentErrorKind::WrongType, childPointer(p, "enabled"), "expected true or false");
@@ -231,11 +316,12 @@ std::vector<Object*> SceneLoader::loadScene(WorldImpl& w, const std::string& fil
     throw ContentError(ContentErrorKind::WrongType, file, "/objects",
                        "expected an array of objects");
   CallbackPause pause(w);
+  ContentLoadScope load(w);
   Builder b(w, file);
   std::vector<Object*> roots;
   for (size_t i = 0; i < objs->size(); ++i) {
     Object* rr = nullptr;
-    Object* o = b.build((*objs)[i], "/objects/" + std::to_string(i), nullptr, false, rr);
+    Object* o = b.build((*objs)[i], "/objects/" + std::to_string(i), nullptr, false, rr, 1);
     roots.push_back(o);
   }
   b.loadFields();
@@ -249,10 +335,11 @@ Object* SceneLoader::loadPrefab(WorldImpl& w, const std::string& name) {
     return nullptr;
   const Json& doc = readJsonAsset(file);
   CallbackPause pause(w);
+  ContentLoadScope load(w);
   Builder b(w, file);
   b.prefabFile_ = true;
   Object* rr = nullptr;
-  Object* root = b.build(doc, "", nullptr, true, rr);
+  Object* root = b.build(doc, "", nullptr, true, rr, 1);
   b.loadFields();
   // Kept in the store, inactive: it never wakes; copies of it do.
   root->setActive(false);
@@ -280,9 +367,12 @@ class CopyCodec : public RefCodec {
   }
 };
 
+// Recursive, one level per level of the original: trees from content are within the object
+// depth limit.
 Object* copyObjects(WorldImpl& w, const Object& src, Object* parent, CopyCodec& codec,
                     std::vector<std::pair<Component*, Component*>>& pairs) {
   Object* o = w.createObject(src.name(), parent);
+  if (w.contentLoad().nesting) ++w.contentLoad().objects;
   o->setTag(src.tag());
   o->setActive(src.activeSelf());
   Transform& t = o->transform();
@@ -296,6 +386,7 @@ Object* copyObjects(WorldImpl& w, const Object& src, Object* parent, CopyCodec& 
     if (!copy) throw std::logic_error(std::string("component type not registered: ") + c->typeName());
     Component* added = o->addComponent(std::move(copy));
     added->setEnabled(c->enabled());
+    if (w.contentLoad().nesting) ++w.contentLoad().components;
     pairs.emplace_back(c.get(), added);
   }
   for (Transform* ch : src.transform().children())
@@ -304,16 +395,28 @@ Object* copyObjects(WorldImpl& w, const Object& src, Object* parent, CopyCodec& 
 }
 }  // namespace
 
-Object* SceneLoader::copyTree(WorldImpl& w, const Object& original, Object* parent) {
+Object* SceneLoader::copyTree(WorldImpl& w, const Object& original, Object* parent,
+                              bool keepTemplatePlaces) {
   CallbackPause pause(w);
   CopyCodec codec;
   std::vector<std::pair<Component*, Component*>> pairs;
   Object* root = copyObjects(w, original, parent, codec, pairs);
+  auto& places = w.contentLoad().templatePlaces;
   for (auto& [from, to] : pairs) {
     JsonFieldsWriter writer(codec);
     Json data = writer.write(*from);
-    JsonFieldsReader reader(data, {"(copy of " + original.name() + ")", ""}, codec);
-    reader.read(*to);
+    auto source = places.find(from);
+    try {
+      JsonFieldsReader reader(data, {"(copy of " + original.name() + ")", ""}, codec);
+      reader.read(*to);
+    } catch (const ContentError& e) {
+      // A component of a prefab is named where its file holds it.
+      if (source == places.end()) throw;
+      const auto& at = source->second;
+      throw ContentError(e.kind, at.file, e.place == "/" ? at.pointer : at.pointer + e.place,
+                         e.reason);
+    }
+    if (keepTemplatePlaces && source != places.end()) places[to] = source->second;
   }
   return root;
 }

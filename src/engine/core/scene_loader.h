@@ -16,6 +16,9 @@
 //    "overrides": {"pelvis/rightFoot": {"active": false, "components": [...]}}}
 // Any JSON object may carry "$include": "content/FILE.json"; the included object's keys are
 // defaults under the object's own.
+// Files, objects and components are bounded by ContentLimits (content_files.h); a load beyond
+// them, a prefab that includes itself, and numbers a field cannot hold are refused with the
+// file and place.
 // References: "@path" from the scene root (inside a prefab file: from the prefab's root; "@"
 // alone is that root), "prefab:NAME" for a prefab template, null for none.
 
@@ -33,8 +36,11 @@ class SceneLoader {
   static std::vector<Object*> loadScene(WorldImpl& w, const std::string& file);
   // Loads a prefab template into the world's prefab store; nullptr when there is no such file.
   static Object* loadPrefab(WorldImpl& w, const std::string& name);
-  // Copies `original` with its subtree under `parent`, not yet awake.
-  static Object* copyTree(WorldImpl& w, const Object& original, Object* parent);
+  // Copies `original` with its subtree under `parent`, not yet awake. `keepTemplatePlaces`:
+  // the copy becomes part of a prefab template, and its components keep the places they were
+  // read from.
+  static Object* copyTree(WorldImpl& w, const Object& original, Object* parent,
+                          bool keepTemplatePlaces = false);
 };
 
 // Suspends the world's callbacks while objects are being built.

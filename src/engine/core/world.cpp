@@ -249,7 +249,31 @@ std::vector<Object*> WorldImpl::rootObjects() const {
 Ref<Object> WorldImpl::prefab(std::string_view name) {
   auto it = prefabs_.find(name);
   if (it != prefabs_.end()) return it->second;
-  Object* p = SceneLoader::loadPrefab(*this, std::string(name));
+  // A prefab is recorded only once it has loaded: one that is loading now includes itself.
+  const std::string file = "prefabs/" + std::string(name) + ".json";
+  auto chain = [&](std::vector<std::string>::const_iterator from) {
+    std::string text;
+    for (; from != contentLoad_.prefabs.end(); ++from) text += *from + " -> ";
+    return text + std::string(name);
+  };
+  if (auto loop = std::find(contentLoad_.prefabs.begin(), contentLoad_.prefabs.end(), name);
+      loop != contentLoad_.prefabs.end())
+    throw PrefabRefused(ContentErrorKind::Cycle, file, "/",
+                        "prefab '" + std::string(name) + "' includes itself: " + chain(loop));
+  const int depthLimit = runtime().contentLimits.prefabDepth;
+  if (contentLoad_.prefabs.size() >= static_cast<size_t>(depthLimit))
+    throw PrefabRefused(ContentErrorKind::TooLarge, file, "/",
+                        "prefabs nested deeper than " + std::to_string(depthLimit) + ": " +
+                            chain(contentLoad_.prefabs.begin()));
+  contentLoad_.prefabs.emplace_back(name);
+  Object* p = nullptr;
+  try {
+    p = SceneLoader::loadPrefab(*this, std::string(name));
+  } catch (...) {
+    contentLoad_.prefabs.pop_back();
+    throw;
+  }
+  contentLoad_.prefabs.pop_back();
   prefabs_.emplace(std::string(name), p);
   return p;
 }
@@ -262,7 +286,13 @@ bool WorldImpl::sendMessage(std::string_view objectName, std::string_view method
   for (auto& c : o->components_) {
     if (c->destroyMarked_) continue;
     if (const Method* m = c->findMethod(method)) {
-      m->call(MethodArg{value});
+      try {
+        m->call(MethodArg{value});
+      } catch (const MethodArgRefused& e) {
+        std::fprintf(stderr, "message %.*s.%.*s: %s; not called\n",
+                     static_cast<int>(objectName.size()), objectName.data(),
+                     static_cast<int>(method.size()), method.data(), e.what());
+      }
       return true;
     }
   }
@@ -404,7 +434,10 @@ void WorldImpl::freeObject(Object* o) {
     if (c->awoken_) c->onDestroy();
   }
   cancelInvokesOf(o);
-  for (auto& c : o->components_) std::erase(destroyedComponents_, c.get());
+  for (auto& c : o->components_) {
+    std::erase(destroyedComponents_, c.get());
+    if (!contentLoad_.templatePlaces.empty()) contentLoad_.templatePlaces.erase(c.get());
+  }
   if (Transform* p = o->transform_.parent_) {
     std::erase(p->children_, &o->transform_);
   } else {
@@ -486,6 +519,19 @@ void WorldImpl::loadBuildOrder() {
     std::string name = s.get<std::string>();
     buildOrder_.push_back({name, "scenes/" + name + ".json"});
     ++i;
+  }
+  // Every listed scene is read now (and stays cached for its load): a scene that is missing
+  // or malformed stops the start, not the switch to it later in play.
+  for (size_t k = 0; k < buildOrder_.size(); ++k) {
+    const SceneEntry& e = buildOrder_[k];
+    try {
+      readJsonAsset(e.file);
+    } catch (const ContentError& err) {
+      if (err.kind != ContentErrorKind::MissingFile || err.file != e.file) throw;
+      throw ContentError(ContentErrorKind::MissingFile, "scenes/build.json",
+                         "/scenes/" + std::to_string(k),
+                         "scene '" + e.name + "': " + e.file + " " + err.reason);
+    }
   }
 }
 

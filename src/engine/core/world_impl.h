@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,19 @@ class WorldSystem {
   virtual void sceneLoaded(WorldImpl&) {}
   // An object is about to be freed (its components are still there).
   virtual void objectDestroyed(Object&) {}
+};
+
+// What prefab() throws for a prefab that is being loaded already (it includes itself) or that
+// lies beyond the prefab include depth: whoever holds the reference rethrows it as a
+// ContentError at its own place.
+struct PrefabRefused : ContentError {
+  using ContentError::ContentError;
+};
+
+// What a method's argument conversion throws for a value the method's type cannot hold (an int
+// from NaN or from 3e9): the call is not made.
+struct MethodArgRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 struct SceneEntry {
@@ -77,7 +91,8 @@ class WorldImpl final : public World {
   void addSystem(WorldSystem* s) { systems_.push_back(s); }
   void removeSystem(WorldSystem* s);
 
-  // Reads the build order (assets/scenes/build.json). Throws ContentError.
+  // Reads the build order (assets/scenes/build.json) and checks that every scene it lists
+  // exists and parses, whichever one runs first. Throws ContentError.
   void loadBuildOrder();
   void setBuildOrder(std::vector<SceneEntry> order) { buildOrder_ = std::move(order); }
   const std::vector<SceneEntry>& buildOrder() const { return buildOrder_; }
@@ -123,6 +138,21 @@ class WorldImpl final : public World {
   // Attaches a root object to the scene (or to the hidden prefab store).
   std::vector<Object*>& roots() { return roots_; }
   Object* createDetached(std::string name);  // a root that is not in the scene (prefab store)
+  // The content load in progress (scene_loader.cpp): how many loads are nested, what they have
+  // created so far (checked against the content limits), the prefabs being loaded (outermost
+  // first), and where each component of a prefab template was read from, so that a copy that
+  // fails to load names the prefab file.
+  struct ContentLoad {
+    struct Place {
+      std::string file, pointer;
+    };
+    int nesting = 0;
+    size_t objects = 0;
+    size_t components = 0;
+    std::vector<std::string> prefabs;
+    std::unordered_map<const Component*, Place> templatePlaces;
+  };
+  ContentLoad& contentLoad() { return contentLoad_; }
   // Wakes `o` and its subtree if active in the hierarchy (after loading or copying).
   void wake(Object& o) { syncTree(o); }
 
@@ -217,6 +247,7 @@ class WorldImpl final : public World {
   uint64_t invokeSeq_ = 0;
   std::deque<Message> messages_;
   std::vector<SceneEntry> buildOrder_;
+  ContentLoad contentLoad_;
   std::string sceneName_;
   int sceneIndex_ = -1;
   int pendingSceneIndex_ = -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/app/options.h"
 #include "support/case_names.h"
 #include "support/engine_fixture.h"
 
@@ -56,6 +57,21 @@ TEST(Script, SecondsRoundToWholeFrames) {
   EXPECT_EQ(r.commands[2].frames, 0);
 }
 
+TEST(Script, FramesShareTheCommandLinesLimit) {
+  const std::string most = std::to_string(kMaxFrames);
+  const std::string over = std::to_string(kMaxFrames + 1);
+  ScriptResult r = parseScript("frames " + most + "\n", "s");
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_EQ(r.commands[0].frames, kMaxFrames);
+  EXPECT_FALSE(parseScript("frames " + over + "\n", "s").ok());
+  EXPECT_FALSE(parseScript("seconds " + std::to_string(kMaxFrames / 60 + 1) + "\n", "s").ok());
+
+  OptionsResult o = parseOptions({"--frames", most});
+  ASSERT_TRUE(o.ok()) << o.error;
+  EXPECT_EQ(o.options.frames, kMaxFrames);
+  EXPECT_FALSE(parseOptions({"--frames", over}).ok());
+}
+
 struct BadLine {
   std::string text;
   std::string error;  // exactly
@@ -79,16 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"frames\n", "play.txt: line 1: frames: expected a frame count, as in 'frames 60'"},
         BadLine{"frames -3\n",
                 "play.txt: line 1: frames: '-3' is not a whole number from 0 to "
-                "100000000"},
+                "1000000000"},
         BadLine{"frames 1.5\n",
                 "play.txt: line 1: frames: '1.5' is not a whole number from 0 "
-                "to 100000000"},
+                "to 1000000000"},
         BadLine{"seconds two\n",
                 "play.txt: line 1: seconds: 'two' is not a number of seconds "
-                "from 0 to 1666666"},
+                "from 0 to 16666666"},
         BadLine{"seconds -1\n",
                 "play.txt: line 1: seconds: '-1' is not a number of seconds "
-                "from 0 to 1666666"},
+                "from 0 to 16666666"},
         BadLine{"\n\npress\n", "play.txt: line 3: press: expected the name of an object"},
         BadLine{"key SPACE\n",
                 "play.txt: line 1: key SPACE: expected down or up after the key "
