@@ -176,6 +176,56 @@ TEST_F(HeadlessRun, BadContentNamesFileAndPlaceAndExitsWith2) {
   }
 }
 
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// Content that once crashed the game or ended it as an internal error.
+TEST_F(HeadlessRun, ContentThatCrashedIsRefusedWithItsPlace) {
+  struct Case {
+    const char* what;
+    std::string prefab;  // prefabs/loop.json, when not empty
+    std::string scene;   // scenes/menu.json
+    std::string message;
+  } cases[] = {
+      {"a prefab that includes itself", R"({"name":"loop","children":[{"prefab":"loop"}]})",
+       R"({"objects":[{"prefab":"loop"}]})",
+       "ragflip: prefabs/loop.json: /children/0/prefab: prefab 'loop' includes itself"},
+      {"deep nesting followed by a key", "",
+       R"({"objects":[{"name":"a","tag":)" + repeated("[", 10000) + repeated("]", 10000) +
+           R"(,"active":true}]})",
+       "ragflip: scenes/menu.json: line 1, column 284: values nested deeper than 256 levels"},
+      {"a chain of 50000 children", "",
+       R"({"objects":[)" + repeated(R"({"name":"n","children":[)", 49999) + R"({"name":"n"})" +
+           repeated("]}", 49999) + "]}",
+       "ragflip: scenes/menu.json: line 1, column 3061: values nested deeper than 256 levels"},
+      {"a number beyond double range", "",
+       R"({"objects":[{"name":"a","transform":{"position":[0,1e400,0]}}]})",
+       "ragflip: scenes/menu.json: line 1, column 52: the number 1e400 is too large"},
+  };
+  const fs::path assets = assetsCopy();
+  for (const Case& c : cases) {
+    if (!c.prefab.empty()) std::ofstream(assets / "prefabs/loop.json") << c.prefab;
+    std::ofstream(assets / "scenes/menu.json") << c.scene;
+    RunResult r = ragflip({"--assets", assets.string(), "--frames", "1"});
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+  }
+}
+
+TEST_F(HeadlessRun, EverySceneOfTheBuildOrderIsCheckedWhicheverSceneStarts) {
+  const fs::path assets = assetsCopy();
+  std::ofstream(assets / "scenes/build.json") << R"({"scenes": ["menu", "level9"]})";
+  RunResult r = ragflip({"--assets", assets.string(), "--scene", "menu", "--frames", "1"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("ragflip: scenes/build.json: /scenes/1: scene 'level9': scenes/level9.json"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(data() / "settings.db")) << "nothing was written by a refused run";
+}
+
 TEST_F(HeadlessRun, BadArgumentsAndScriptsStopBeforeAnythingRuns) {
   struct Case {
     std::vector<std::string> args;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/json_fields.h"
 #include "engine/ui/ui_system.h"
 #include "support/engine_fixture.h"
@@ -67,6 +69,51 @@ TEST_F(ComponentApiTest, RegisteredMethodsTakeTheirOwnArgumentTypeFromLooseArgum
   g.findMethod("reset")->call({});
   EXPECT_EQ(g.coins, 0);
   EXPECT_EQ(g.findMethod("fly"), nullptr);
+}
+
+TEST_F(ComponentApiTest, AnArgumentTheMethodsTypeCannotHoldIsRefused) {
+  struct Case {
+    MethodArg arg;
+    bool taken;
+    int coins;  // after the call, from 0
+  } cases[] = {
+      {3e9f, false, 0},
+      {-3e9f, false, 0},
+      {2147483648.0f, false, 0},
+      {std::numeric_limits<float>::quiet_NaN(), false, 0},
+      {std::numeric_limits<float>::infinity(), false, 0},
+      {std::string("99999999999"), false, 0},
+      {2147483520.0f, true, 2147483520},  // the largest float below 2^31
+      {-2147483648.0f, true, -2147483647 - 1},
+      {-7.9f, true, -7},
+      {std::string("12 coins"), true, 12},
+      {std::string("none"), true, 0},
+  };
+  Gadget& g = *world_.createObject("g")->addComponent<Gadget>();
+  for (const Case& c : cases) {
+    g.coins = 0;
+    const Method* m = g.findMethod("addCoins");
+    if (c.taken)
+      EXPECT_NO_THROW(m->call(c.arg)) << g.coins;
+    else
+      EXPECT_THROW(m->call(c.arg), engine::MethodArgRefused);
+    EXPECT_EQ(g.coins, c.coins);
+  }
+  EXPECT_THROW(g.findMethod("setSpeed")->call(MethodArg{std::string("1e99")}),
+               engine::MethodArgRefused);
+  EXPECT_THROW(g.findMethod("setOn")->call(MethodArg{std::numeric_limits<float>::quiet_NaN()}),
+               engine::MethodArgRefused);
+
+  // A scene binding or a host message with such an argument does not make the call; the frame
+  // goes on.
+  loadSceneText("s", R"({"objects": [{"name": "b", "components": [{"type": "Gadget",
+      "pressed": [{"target": "@b", "method": "addCoins", "arg": 3e9},
+                  {"target": "@b", "method": "addCoins", "arg": 5}]}]}]})");
+  Gadget& b = *world_.find("b")->getComponent<Gadget>();
+  b.pressed.invoke();
+  EXPECT_EQ(b.coins, 5) << "the refused action is skipped, the next one runs";
+  EXPECT_TRUE(world_.sendMessage("b", "addCoins", "99999999999"));
+  EXPECT_EQ(b.coins, 5);
 }
 
 TEST_F(ComponentApiTest, FieldsAreNamedByTheirMembersWithoutATrailingUnderscore) {
