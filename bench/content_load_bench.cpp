@@ -5,6 +5,8 @@
 //   BM_LoadComponents/N:     N components in one object or spread 100 to an object, of a type
 //                            that looks up a sibling when it wakes (as most game types do).
 //   BM_LoadPrefabChildren/N: a prefab of N children, instanced once by the scene.
+//   BM_LoadAndUnloadRoots/N: N objects at the scene's root, loaded and then unloaded, as a
+//                            scene switch unloads them.
 // Content beyond the loader's limits is refused; a refused load is timed as well (it must stay
 // quick) and marked by the "refused" counter.
 
@@ -62,8 +64,10 @@ std::string childrenPrefab(int children) {
   return s + "]}";
 }
 
-// Loads scenes/big.json from `assets` once per iteration into a fresh world.
-void loadRepeatedly(benchmark::State& state, const std::filesystem::path& assets) {
+// Loads scenes/big.json from `assets` once per iteration into a fresh world; `withUnload` times
+// the unloading of the scene as well.
+void loadRepeatedly(benchmark::State& state, const std::filesystem::path& assets,
+                    bool withUnload = false) {
   rf::engine::RuntimeScope scope;
   rf::registerComponentType<Partner>();
   rf::registerComponentType<Seeker>();
@@ -81,8 +85,9 @@ void loadRepeatedly(benchmark::State& state, const std::filesystem::path& assets
       } catch (const rf::ContentError&) {
         refused = true;
       }
-      state.PauseTiming();
+      if (!withUnload) state.PauseTiming();
       world.clearScene();
+      if (withUnload) state.PauseTiming();
       rf::engine::setActiveWorld(nullptr);
     }
     state.ResumeTiming();
@@ -106,6 +111,16 @@ void BM_LoadPrefabChildren(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_LoadAndUnloadRoots(benchmark::State& state) {
+  rf::bench::ScratchDir dir{"ragflip-load-bench"};
+  std::string scene = R"({"objects": [)";
+  for (int64_t i = 0; i < state.range(0); ++i)
+    scene += std::string(i ? "," : "") + R"({"name": "r)" + std::to_string(i) + R"("})";
+  writeText(dir.path() / "scenes/big.json", scene + "]}");
+  loadRepeatedly(state, dir.path(), true);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK_CAPTURE(BM_LoadComponents, oneObject, 0)
     ->Arg(6250)
     ->Arg(12500)
@@ -125,5 +140,12 @@ BENCHMARK(BM_LoadPrefabChildren)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+BENCHMARK(BM_LoadAndUnloadRoots)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

@@ -426,9 +426,13 @@ void WorldImpl::runFrame(float realDt) {
   applySceneSwitch();
 }
 
-void WorldImpl::freeObject(Object* o) {
-  // Children first, so that each onDestroy still sees its parent; each child unlinks itself.
-  while (!o->transform_.children_.empty()) freeObject(o->transform_.children_.front()->owner_);
+void WorldImpl::freeObject(Object* o, bool unlinkFromParent) {
+  // Children first, in order, so that each onDestroy still sees its parent. They leave the list
+  // together afterwards rather than one by one (one by one costs the square of their number);
+  // until then the freed ones stay in it, destroyed and not yet deallocated (forgetFreed).
+  auto& children = o->transform_.children_;
+  for (size_t i = 0; i < children.size(); ++i) freeObject(children[i]->owner_, false);
+  children.clear();
   for (WorldSystem* s : systems_) s->objectDestroyed(*o);
   for (auto& c : o->components_) {
     if (c->awoken_) c->onDestroy();
@@ -439,10 +443,10 @@ void WorldImpl::freeObject(Object* o) {
     if (!contentLoad_.templatePlaces.empty()) contentLoad_.templatePlaces.erase(c.get());
   }
   if (Transform* p = o->transform_.parent_) {
-    std::erase(p->children_, &o->transform_);
+    if (unlinkFromParent) std::erase(p->children_, &o->transform_);
   } else {
-    std::erase(roots_, o);
-    std::erase(prefabRoots_, o);
+    // Freed roots leave the root lists together, at the end of the flush.
+    freedRoots_ = true;
   }
   auto it = storage_.find(o);
   if (it != storage_.end()) {
@@ -484,6 +488,12 @@ void WorldImpl::flushDestroyed() {
       // A parent destroyed in the same batch has freed this one already.
       if (owns(o)) freeObject(o);
     }
+  }
+  if (freedRoots_) {
+    freedRoots_ = false;
+    auto freed = [this](const Object* r) { return !owns(r); };
+    std::erase_if(roots_, freed);
+    std::erase_if(prefabRoots_, freed);
   }
   forgetFreed();
 }

@@ -216,7 +216,9 @@ class WorldImpl final : public World {
 
   void markDestroyed(Object& o);
   void markDead(Object& o);
-  void freeObject(Object* o);
+  // `unlinkFromParent`: false when the parent is being freed too and drops its list whole.
+  void freeObject(Object* o, bool unlinkFromParent = true);
+  bool freedRoots_ = false;  // roots freed in this flush are still listed
   void cancelInvokesOf(Object* o);
   bool owns(const Object* o) const { return storage_.count(o) != 0; }
   template <class F>
