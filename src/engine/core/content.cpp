@@ -95,23 +95,23 @@ void checkJsonText(const std::string& file, const std::string& text,
         if (text[i] == '\\') ++i;
     } else if (c == '[' || c == '{') {
       if (levels.size() >= static_cast<size_t>(limits.jsonDepth))
-        throw ContentError(ContentErrorKind::TooLarge, file, lineColumn(text, i),
-                           "values nested deeper than " + std::to_string(limits.jsonDepth) +
-                               " levels");
+        throw ContentError(
+            ContentErrorKind::TooLarge, file, lineColumn(text, i),
+            "values nested deeper than " + std::to_string(limits.jsonDepth) + " levels");
       levels.push_back({c == '{', 1});
     } else if (c == ']' || c == '}') {
       if (!levels.empty()) levels.pop_back();
     } else if (c == ',') {
       if (!levels.empty() && levels.back().object && ++levels.back().keys > limits.objectKeys)
-        throw ContentError(ContentErrorKind::TooLarge, file, lineColumn(text, i),
-                           "an object with more than " + std::to_string(limits.objectKeys) +
-                               " keys");
+        throw ContentError(
+            ContentErrorKind::TooLarge, file, lineColumn(text, i),
+            "an object with more than " + std::to_string(limits.objectKeys) + " keys");
     } else if (c == '-' || (c >= '0' && c <= '9')) {
       size_t end = i + 1;
       bool exponent = false;
-      while (end < n && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                         text[end] == 'e' || text[end] == 'E' || text[end] == '+' ||
-                         text[end] == '-')) {
+      while (end < n &&
+             (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+              text[end] == 'e' || text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
         exponent = exponent || text[end] == 'e' || text[end] == 'E';
         ++end;
       }
@@ -121,7 +121,8 @@ void checkJsonText(const std::string& file, const std::string& text,
         const double d = strtod_l(token.c_str(), nullptr, cLocale);
         if (std::isinf(d))
           throw ContentError(ContentErrorKind::OutOfRange, file, lineColumn(text, i),
-                             "the number " + (token.size() > 40 ? token.substr(0, 40) + "..." : token) +
+                             "the number " +
+                                 (token.size() > 40 ? token.substr(0, 40) + "..." : token) +
                                  " is too large");
       }
       i = end - 1;

@@ -40,7 +40,8 @@ int treeHeight(const Object& o) {
     auto [cur, depth] = stack.back();
     stack.pop_back();
     height = std::max(height, depth);
-    for (const Transform* ch : cur->transform().children()) stack.push_back({&ch->object(), depth + 1});
+    for (const Transform* ch : cur->transform().children())
+      stack.push_back({&ch->object(), depth + 1});
   }
   return height;
 }

@@ -62,17 +62,19 @@ struct LimitCase {
 std::vector<LimitCase> limitCases() {
   const std::string deepTag = R"({"objects": [{"name": "a", "tag": )" + repeat("[", 10000) +
                               repeat("]", 10000) + R"(, "active": true}]})";
-  const std::string overflow = R"({"objects": [{"name": "a", "transform": {"position": [0, 1e400, 0]}}]})";
+  const std::string overflow =
+      R"({"objects": [{"name": "a", "transform": {"position": [0, 1e400, 0]}}]})";
   const std::string longNumber = R"({"objects": [{"name": "a", "transform": {"position": [0, )" +
                                  repeat("9", 400) + R"(, 0]}}]})";
   const std::string manyKeys = R"({"objects": [], "a": 1, "b": 2, "c": 3})";
   std::string manyComponents = R"({"objects": [{"name": "a", "components": [)";
-  for (int i = 0; i < 257; ++i) manyComponents += std::string(i ? "," : "") + R"({"type": "Sample"})";
+  for (int i = 0; i < 257; ++i)
+    manyComponents += std::string(i ? "," : "") + R"({"type": "Sample"})";
   manyComponents += "]}]}";
   // A prefab 100 objects tall, instanced 40 objects down: 139 levels.
-  const std::string tallPrefab =
-      R"({"name": "t", "children": [)" + repeat(R"({"name": "n", "children": [)", 98) +
-      R"({"name": "n"})" + repeat("]}", 98) + "]}";
+  const std::string tallPrefab = R"({"name": "t", "children": [)" +
+                                 repeat(R"({"name": "n", "children": [)", 98) + R"({"name": "n"})" +
+                                 repeat("]}", 98) + "]}";
   const std::string deepInstance = R"({"objects": [)" +
                                    repeat(R"({"name": "n", "children": [)", 39) +
                                    R"({"prefab": "tall"})" + repeat("]}", 39) + "]}";
@@ -91,14 +93,16 @@ std::vector<LimitCase> limitCases() {
        "loop -> loop"},
       {"prefab includes itself through another",
        {{"prefabs/a.json", R"({"name": "a", "children": [{"prefab": "b"}]})"},
-        {"prefabs/b.json", R"({"name": "b", "children": [{"name": "x", "children": [{"prefab": "a"}]}]})"}},
+        {"prefabs/b.json",
+         R"({"name": "b", "children": [{"name": "x", "children": [{"prefab": "a"}]}]})"}},
        R"({"objects": [{"prefab": "a"}]})",
        "prefabs/b.json",
        "/children/0/children/0/prefab",
        K::Cycle,
        "a -> b -> a"},
       {"prefab refers to itself from a field",
-       {{"prefabs/self.json", R"({"name": "self", "components": [{"type": "Sample", "peer": "prefab:self"}]})"}},
+       {{"prefabs/self.json",
+         R"({"name": "self", "components": [{"type": "Sample", "peer": "prefab:self"}]})"}},
        R"({"objects": [{"prefab": "self"}]})",
        "prefabs/self.json",
        "/components/0/peer",
@@ -114,24 +118,53 @@ std::vector<LimitCase> limitCases() {
        K::TooLarge,
        "a -> b -> c",
        [](engine::ContentLimits& l) { l.prefabDepth = 2; }},
-      {"deep nesting followed by a key", {}, deepTag, "scenes/bad.json",
+      {"deep nesting followed by a key",
+       {},
+       deepTag,
+       "scenes/bad.json",
        // The 257th level: three before the tag's brackets.
-       columnOf(deepTag, "[[", 253), K::TooLarge, "deeper than 256"},
-      {"a chain of 50000 children", {}, childChain(50000), "scenes/bad.json",
+       columnOf(deepTag, "[[", 253),
+       K::TooLarge,
+       "deeper than 256"},
+      {"a chain of 50000 children",
+       {},
+       childChain(50000),
+       "scenes/bad.json",
        // The 257th level: the 128th object of the chain opens it.
        "line 1, column " +
            std::to_string(std::string(R"({"objects": [)").size() +
                           127 * std::string(R"({"name": "n", "children": [)").size() + 1),
-       K::TooLarge, "deeper than 256"},
-      {"objects nested deeper than the limit", {}, childChain(4), "scenes/bad.json",
-       "/objects/0/children/0/children/0/children/0", K::TooLarge, "deeper than 3",
+       K::TooLarge,
+       "deeper than 256"},
+      {"objects nested deeper than the limit",
+       {},
+       childChain(4),
+       "scenes/bad.json",
+       "/objects/0/children/0/children/0/children/0",
+       K::TooLarge,
+       "deeper than 3",
        [](engine::ContentLimits& l) { l.objectDepth = 3; }},
-      {"a prefab instance nests too deep", {{"prefabs/tall.json", tallPrefab}}, deepInstance,
-       "scenes/bad.json", deepInstancePlace, K::TooLarge, "deeper than 128"},
-      {"number overflow", {}, overflow, "scenes/bad.json", columnOf(overflow, "1e400"),
-       K::OutOfRange, "1e400"},
-      {"a number of 400 digits", {}, longNumber, "scenes/bad.json", columnOf(longNumber, "999"),
-       K::OutOfRange, ""},
+      {"a prefab instance nests too deep",
+       {{"prefabs/tall.json", tallPrefab}},
+       deepInstance,
+       "scenes/bad.json",
+       deepInstancePlace,
+       K::TooLarge,
+       "deeper than 128"},
+      {"number overflow",
+       {},
+       overflow,
+       "scenes/bad.json",
+       columnOf(overflow, "1e400"),
+       K::OutOfRange,
+       "1e400"},
+      {"a number of 400 digits",
+       {},
+       longNumber,
+       "scenes/bad.json",
+       columnOf(longNumber, "999"),
+       K::OutOfRange,
+       ""},
       {"float field beyond float range",
        {},
        R"({"objects": [{"name": "a", "components": [{"type": "Sample", "weight": 1e39}]}]})",
@@ -147,7 +180,8 @@ std::vector<LimitCase> limitCases() {
        K::OutOfRange,
        ""},
       {"vector field beyond float range in a prefab",
-       {{"prefabs/box.json", R"({"name": "box", "components": [{"type": "Sample", "size": [1, 1e300, 1]}]})"}},
+       {{"prefabs/box.json",
+         R"({"name": "box", "components": [{"type": "Sample", "size": [1, 1e300, 1]}]})"}},
        R"({"objects": [{"prefab": "box"}]})",
        "prefabs/box.json",
        "/components/0/size/1",
@@ -188,10 +222,16 @@ std::vector<LimitCase> limitCases() {
        "/objects/0/transform/rotation",
        K::OutOfRange,
        ""},
-      {"components beyond the limit of one object", {}, manyComponents, "scenes/bad.json",
-       "/objects/0/components/256", K::TooLarge, "256 components"},
+      {"components beyond the limit of one object",
+       {},
+       manyComponents,
+       "scenes/bad.json",
+       "/objects/0/components/256",
+       K::TooLarge,
+       "256 components"},
       {"objects beyond the limit of one load",
-       {{"prefabs/four.json", R"({"name": "four", "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})"}},
+       {{"prefabs/four.json",
+         R"({"name": "four", "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]})"}},
        R"({"objects": [{"prefab": "four"}, {"prefab": "four"}]})",
        "scenes/bad.json",
        "/objects/1/prefab",
@@ -207,11 +247,22 @@ std::vector<LimitCase> limitCases() {
        K::TooLarge,
        "2 components",
        [](engine::ContentLimits& l) { l.components = 2; }},
-      {"file beyond the size limit", {}, R"({"objects": [{"name": "a"}, {"name": "b"}]})",
-       "scenes/bad.json", "file", K::TooLarge, "20 bytes",
+      {"file beyond the size limit",
+       {},
+       R"({"objects": [{"name": "a"}, {"name": "b"}]})",
+       "scenes/bad.json",
+       "file",
+       K::TooLarge,
+       "20 bytes",
        [](engine::ContentLimits& l) { l.fileBytes = 20; }},
-      {"object beyond the key limit", {}, manyKeys, "scenes/bad.json", columnOf(manyKeys, ", \"c\""),
-       K::TooLarge, "3 keys", [](engine::ContentLimits& l) { l.objectKeys = 3; }},
+      {"object beyond the key limit",
+       {},
+       manyKeys,
+       "scenes/bad.json",
+       columnOf(manyKeys, ", \"c\""),
+       K::TooLarge,
+       "3 keys",
+       [](engine::ContentLimits& l) { l.objectKeys = 3; }},
       {"include of a missing file",
        {},
        R"({"objects": [{"name": "a", "components": [{"type": "Sample", "$include": "content/nope.json"}]}]})",
@@ -245,8 +296,7 @@ class ContentLimitsTest : public test::WorldFixture {
   ~ContentLimitsTest() override { Sample::refuseLoads = false; }
 };
 
-class RefusedContent : public ContentLimitsTest,
-                       public ::testing::WithParamInterface<LimitCase> {};
+class RefusedContent : public ContentLimitsTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(RefusedContent, IsNamedByKindFileAndPlace) {
   const LimitCase& c = GetParam();

@@ -193,6 +193,28 @@ TEST_F(WorldTest, PrefabsAreIncludedByNameWithOverrides) {
   EXPECT_EQ(world_.allObjects().size(), 6u);
 }
 
+TEST_F(WorldTest, FreeingAParentFreesItsChildrenInOrderBeforeIt) {
+  loadSceneText("s", R"({"objects": [{"name": "keep"},
+    {"name": "p", "components": [{"type": "Probe"}], "children": [
+      {"name": "a", "components": [{"type": "Probe"}]},
+      {"name": "b", "components": [{"type": "Probe"}]},
+      {"name": "c", "components": [{"type": "Probe"}]}]},
+    {"name": "q", "components": [{"type": "Probe"}]}]})");
+  frames(1);
+  take();
+  world_.destroy(world_.find("q"));
+  world_.destroy(world_.find("p"));
+  frames(1);
+  std::vector<std::string> destroyed;
+  for (const std::string& e : take())
+    if (e.ends_with(".onDestroy")) destroyed.push_back(e);
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"q.onDestroy", "a.onDestroy", "b.onDestroy",
+                                                 "c.onDestroy", "p.onDestroy"}));
+  ASSERT_EQ(world_.rootObjects().size(), 1u);
+  EXPECT_EQ(world_.rootObjects()[0]->name(), "keep");
+  EXPECT_EQ(world_.allObjects().size(), 1u);
+}
+
 TEST_F(WorldTest, FindByNamePathAndTag) {
   loadSceneText("s", R"({"objects": [
     {"name": "Canvas", "children": [{"name": "gamePage", "active": false, "children": [
