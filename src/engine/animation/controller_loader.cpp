@@ -31,6 +31,7 @@
 
 #include "engine/animation/animation_system.h"
 #include "engine/core/assets.h"
+#include "engine/core/json_fields.h"
 #include "platform/content.h"
 
 namespace rf::engine {
@@ -77,11 +78,17 @@ class Reader {
   }
   float number(const Json& j, const std::string& ptr) const {
     if (!j.is_number()) fail(ContentErrorKind::WrongType, ptr, "expected a number");
-    return j.get<float>();
+    float f = 0;
+    if (readFloatNumber(j, f) != NumberRead::Ok)
+      fail(ContentErrorKind::OutOfRange, ptr, "a number beyond what a float holds");
+    return f;
   }
   int integer(const Json& j, const std::string& ptr) const {
     if (!j.is_number_integer()) fail(ContentErrorKind::WrongType, ptr, "expected an integer");
-    return j.get<int>();
+    int i = 0;
+    if (readIntNumber(j, i) != NumberRead::Ok)
+      fail(ContentErrorKind::OutOfRange, ptr, "integer out of range");
+    return i;
   }
   bool boolean(const Json& j, const std::string& ptr) const {
     if (!j.is_boolean()) fail(ContentErrorKind::WrongType, ptr, "expected true or false");

@@ -201,6 +201,8 @@ TEST(AnimatorController, MalformedFilesNameTheirPlace) {
        "/transitions/0/when/0/equals", ContentErrorKind::WrongType},
       {"fires every frame", R"([{"from": "a", "to": "a"}])", "/transitions/0",
        ContentErrorKind::Invalid},
+      {"time beyond float range", R"([{"from": "a", "to": "a", "exitTime": 1e300}])",
+       "/transitions/0/exitTime", ContentErrorKind::OutOfRange},
   };
   for (const Case& c : cases) {
     std::string doc = std::string(R"({"parameters": [{"name": "go", "type": "bool"}],
