@@ -48,7 +48,9 @@ bool isContentNote(std::string_view key);
 const std::filesystem::path& assetsDir();
 
 // Reads and parses a JSON file below the assets folder ("content/levels.json"). Parsed files
-// are cached for the run. Throws ContentError for a missing or malformed file.
+// are cached for the run. Throws ContentError for a missing or malformed file, and for one
+// beyond the loader's bounds (its size, how deep its values nest, how many keys an object has,
+// a number beyond double range), with the line and column where it crosses them.
 const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath);
 
 }  // namespace rf
