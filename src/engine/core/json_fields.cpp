@@ -33,12 +33,12 @@ const char* kindName(AssetKind k) {
 }
 }  // namespace
 
-Json jsonFloat(float f) {
+Json jsonFloat(float f, bool exact) {
   // JSON has no infinities; a drag of infinity (a body held still) must survive a copy.
   if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
   if (std::isnan(f)) return nullptr;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(f));
+  std::snprintf(buf, sizeof buf, exact ? "%.9g" : "%.6g", static_cast<double>(f));
   double d = std::strtod(buf, nullptr);
   if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<long long>(d);
   return d;
@@ -410,7 +410,9 @@ void JsonFieldsReader::endArray() { stack_.pop_back(); }
 
 // --- writer ------------------------------------------------------------------------------------
 
-JsonFieldsWriter::JsonFieldsWriter(RefCodec& refs) : refs_(refs) {}
+JsonFieldsWriter::JsonFieldsWriter(RefCodec& refs, bool exact) : refs_(refs), exact_(exact) {}
+
+Json JsonFieldsWriter::number(float f) const { return jsonFloat(f, exact_); }
 
 Json JsonFieldsWriter::write(Component& c) {
   stack_.assign(1, Json::object());
@@ -427,18 +429,18 @@ void JsonFieldsWriter::put(std::string_view name, Json v) {
     top[std::string(name)] = std::move(v);
 }
 
-void JsonFieldsWriter::field(std::string_view name, float& v) { put(name, jsonFloat(v)); }
+void JsonFieldsWriter::field(std::string_view name, float& v) { put(name, number(v)); }
 void JsonFieldsWriter::field(std::string_view name, Vec2& v) {
-  put(name, Json::array({jsonFloat(v.x), jsonFloat(v.y)}));
+  put(name, Json::array({number(v.x), number(v.y)}));
 }
 void JsonFieldsWriter::field(std::string_view name, Vec3& v) {
-  put(name, Json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z)}));
+  put(name, Json::array({number(v.x), number(v.y), number(v.z)}));
 }
 void JsonFieldsWriter::field(std::string_view name, Quat& v) {
-  put(name, Json::array({jsonFloat(v.x), jsonFloat(v.y), jsonFloat(v.z), jsonFloat(v.w)}));
+  put(name, Json::array({number(v.x), number(v.y), number(v.z), number(v.w)}));
 }
 void JsonFieldsWriter::field(std::string_view name, Color& v) {
-  put(name, Json::array({jsonFloat(v.r), jsonFloat(v.g), jsonFloat(v.b), jsonFloat(v.a)}));
+  put(name, Json::array({number(v.r), number(v.g), number(v.b), number(v.a)}));
 }
 void JsonFieldsWriter::field(std::string_view name, Ref<Object>& v) {
   put(name, refs_.save(v.get()));

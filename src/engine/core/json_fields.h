@@ -100,7 +100,9 @@ class JsonFieldsReader final : public Fields {
 
 class JsonFieldsWriter final : public Fields {
  public:
-  explicit JsonFieldsWriter(RefCodec& refs);
+  // `exact`: every float keeps all its bits (copies of templates); otherwise floats are rounded
+  // to 6 significant digits, for a dump a person reads.
+  explicit JsonFieldsWriter(RefCodec& refs, bool exact = false);
   Json write(Component& c);
   template <class R>
   Json writeRecord(R& r) {
@@ -132,9 +134,11 @@ class JsonFieldsWriter final : public Fields {
 
  private:
   void put(std::string_view name, Json v);
+  Json number(float f) const;
   std::vector<Json> stack_;
   std::vector<std::string> names_;
   RefCodec& refs_;
+  bool exact_;
 };
 
 // A JSON number read as what a field holds: finite and within the type's range. Floats also
@@ -143,7 +147,8 @@ enum class NumberRead { Ok, NotANumber, OutOfRange };
 NumberRead readFloatNumber(const Json& j, float& out);
 NumberRead readIntNumber(const Json& j, int& out);
 
-// Numbers in the dump: floats rounded to 6 significant digits so the output stays readable.
-Json jsonFloat(float f);
+// Numbers in the dump: floats rounded to 6 significant digits so the output stays readable;
+// with `exact`, 9 digits, which read back as the very same float.
+Json jsonFloat(float f, bool exact = false);
 
 }  // namespace rf::engine

@@ -404,7 +404,7 @@ Object* SceneLoader::copyTree(WorldImpl& w, const Object& original, Object* pare
   Object* root = copyObjects(w, original, parent, codec, pairs);
   auto& places = w.contentLoad().templatePlaces;
   for (auto& [from, to] : pairs) {
-    JsonFieldsWriter writer(codec);
+    JsonFieldsWriter writer(codec, /*exact=*/true);
     Json data = writer.write(*from);
     auto source = places.find(from);
     try {

@@ -172,6 +172,31 @@ TEST_F(WorldTest, InstantiateCopiesFieldsAndRemapsReferencesIntoTheCopy) {
   EXPECT_NEAR(copy->findChild("arm")->transform().localEulerAngles().y, 90, 1e-3);
 }
 
+// Numbers set by code on a template (a driver tuning the hero before each copy) reach the copy
+// bit for bit, however many digits they take.
+class Tuned : public Component {
+  RF_COMPONENT(Tuned)
+ public:
+  float speed = 0;
+  Vec3 point{0};
+  std::vector<float> factors;
+  void describe(Fields& f) override { RF_FIELDS(f, speed, point, factors); }
+};
+
+TEST_F(WorldTest, InstantiateCopiesFloatsExactly) {
+  registerComponentType<Tuned>();
+  Object* templ = world_.createObject("template");
+  Tuned* t = templ->addComponent<Tuned>();
+  t->speed = 0.1f * 3.0f;  // 0.300000012, not 0.3f
+  t->point = {1.0f / 3.0f, 123456.789f, -2.7182817e-20f};
+  t->factors = {6.0000005f, 1e-7f};
+  Ref<Tuned> c = world_.instantiate(*templ)->getComponent<Tuned>();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->speed, t->speed);
+  EXPECT_EQ(c->point, t->point);
+  EXPECT_EQ(c->factors, t->factors);
+}
+
 TEST_F(WorldTest, PrefabsAreIncludedByNameWithOverrides) {
   writeAsset("prefabs/dummy.json", R"({"name": "dummy", "components": [{"type": "Probe",
       "label": "root", "peerProbe": "@part"}],
