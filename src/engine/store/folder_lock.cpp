@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,11 +25,16 @@ pid_t readHolder(int fd) {
 }
 
 void writeHolder(int fd) {
-  // Only a courtesy for the message of the next game: a full disk may refuse it.
-  const std::string text = std::to_string(getpid()) + "\n";
-  if (ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t n = pwrite(fd, text.data(), text.size(), 0);
+  // Only a courtesy for the message of the next game: a full disk may refuse it. A fixed width
+  // overwrites any earlier id whole without truncating the file (which some file systems answer
+  // with a flush of their own at close).
+  char text[16];
+  const int n = std::snprintf(text, sizeof text, "%-11d\n", static_cast<int>(getpid()));
+  char old[16] = {};
+  if (pread(fd, old, sizeof old, 0) == n && std::memcmp(old, text, static_cast<size_t>(n)) == 0) {
+    return;
   }
+  [[maybe_unused]] const ssize_t written = pwrite(fd, text, static_cast<size_t>(n), 0);
 }
 
 }  // namespace

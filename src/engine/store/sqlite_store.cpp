@@ -267,6 +267,10 @@ Problem createFresh(const fs::path& file) {
   if (rc == SQLITE_OK) {
     exec(db, "PRAGMA synchronous=FULL", problem) && exec(db, kCreateTable, problem) &&
         exec(db, "PRAGMA journal_mode=WAL", problem);
+  } else if (faccessat(AT_FDCWD, file.parent_path().c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    // SQLite only says it could not open the file; the folder is what refuses it.
+    problem = {Failure::unavailable,
+               "the folder cannot be written: " + std::string(std::strerror(errno)), rc};
   } else {
     problem = problemFrom(db, rc);
   }
@@ -644,7 +648,7 @@ StoreOpenResult openSettingsStore(const fs::path& dataDir) {
     if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
       Problem made = createFresh(file);
       if (made.failure != Failure::none) {
-        made.reason = "it could not be created: " + made.reason;
+        made.reason = "it could not be made: " + made.reason;
         return {nullptr, made};
       }
     }

@@ -151,6 +151,7 @@ TEST_P(SaveFault, TheSaveIsReadAndThePlayerIsToldWhatBecomesOfChanges) {
 
   const ChildRun run = runInChild([&](std::string& out) { playOnTheSave(dir, c.process, out); });
   c.undo(dir);
+  if (run.exitCode == kCannotDropPrivileges) GTEST_SKIP() << "root here, and cannot give it up";
   ASSERT_EQ(run.exitCode, 0) << run.result << run.log;
   const Seen seen = parse(run.result);
 

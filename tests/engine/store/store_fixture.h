@@ -170,10 +170,12 @@ inline void giveToUnprivileged(const fs::path& tree) {
   for (const auto& e : fs::recursive_directory_iterator(tree)) give(e.path());
 }
 
-// In a child: gives up root, so that mode bits bind as they do for a player.
+// In a child: gives up root, so that mode bits bind as they do for a player. A child that
+// cannot (a container without the capability) ends with kCannotDropPrivileges.
+constexpr int kCannotDropPrivileges = 8;
 inline void dropPrivileges() {
   if (geteuid() != 0) return;
-  if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(8);
+  if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(kCannotDropPrivileges);
 }
 
 // In a child: no regular file may grow past `bytes`, and a write that would gets an error
