@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <regex>
+#include <thread>
 
 #include "engine/store/memory_store.h"
 #include "engine/store/store_fixture.h"
@@ -365,6 +368,47 @@ TEST(SqliteSettingsStore, SeveralKeysAreOneTransaction) {
   EXPECT_EQ(raw.value("coinCount"), 140);
   EXPECT_EQ(raw.value("clothPurchased4"), 1);
   EXPECT_EQ(raw.value("stats_jumps"), 10);
+}
+
+// Another program writing the file (the sqlite3 client, a backup tool) makes a change wait up to
+// the busy timeout; one that holds the file longer has the change wait in memory instead, and
+// the next change writes both.
+TEST(SqliteSettingsStore, AnotherWriterHoldsAChangeBackButLosesNothing) {
+  TempDir tmp;
+  StoreOpenResult r = openOk(tmp.path());
+  // Returns once the other program holds the write lock; it lets go `ms` later.
+  auto holdTheFile = [&](int ms) {
+    std::atomic<bool> held{false};
+    std::thread t([file = tmp.path() / "settings.db", ms, &held] {
+      RawDb other(file);
+      other.exec("BEGIN IMMEDIATE");
+      other.exec("INSERT OR REPLACE INTO settings VALUES('toolWasHere', " + std::to_string(ms) +
+                 ")");
+      held = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      other.exec("COMMIT");
+    });
+    while (!held) std::this_thread::yield();
+    return t;
+  };
+
+  std::thread brief = holdTheFile(100);
+  r.store->setInt("coinCount", 1);
+  brief.join();
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::saving) << "a short hold is waited out";
+
+  std::thread longer = holdTheFile(900);
+  ::testing::internal::CaptureStderr();
+  r.store->setInt("coinCount", 2);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::retrying);
+  EXPECT_NE(log.find("database is locked"), std::string::npos) << log;
+  longer.join();
+  r.store->setInt("stats_jumps", 1);
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::saving);
+  RawDb raw(tmp.path() / "settings.db");
+  EXPECT_EQ(raw.value("coinCount"), 2);
+  EXPECT_EQ(raw.value("toolWasHere"), 900);
 }
 
 TEST(MemorySettingsStore, SeveralKeysAtOnce) {
