@@ -32,8 +32,8 @@ struct Game {
 };
 
 Game start(const fs::path& dataDir, const fs::path& io, std::vector<std::string> more) {
-  std::vector<std::string> all{RAGFLIP_BINARY, "--headless", "--data-dir", dataDir.string(),
-                               "--seed", "3"};
+  std::vector<std::string> all{RAGFLIP_BINARY,   "--headless", "--data-dir",
+                               dataDir.string(), "--seed",     "3"};
   all.insert(all.end(), more.begin(), more.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());

@@ -172,8 +172,8 @@ int usage(const char* why) {
 int main(int argc, char** argv) {
   int kills = 40;
   int maxDelayMs = 20;
-  uint64_t seed = static_cast<uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t seed =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   fs::path dir;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -23,10 +23,10 @@ namespace rf::engine {
 class FolderLock {
  public:
   enum class State {
-    held,        // this process holds the folder
-    heldByOther, // another process holds it; holder() names it when known
-    unavailable, // no lock could be taken (a read-only folder without a lock file, a file system
-                 // without locks); the store goes on without one
+    held,         // this process holds the folder
+    heldByOther,  // another process holds it; holder() names it when known
+    unavailable,  // no lock could be taken (a read-only folder without a lock file, a file system
+                  // without locks); the store goes on without one
   };
 
   FolderLock() = default;

@@ -259,8 +259,8 @@ Problem createFresh(const fs::path& file) {
   const fs::path tmp = withSuffix(file, ".new");
   removeWithCompanions(tmp);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(tmp.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc = sqlite3_open_v2(
+      tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Problem problem;
   // The table goes in through a rollback journal and lands in the main file; only then does the
   // file switch to WAL, so nothing of it is left in a journal that would not follow the rename.
@@ -405,16 +405,15 @@ struct StoreOpener {
     const bool accepted = out.problem.failure == Failure::none;
     if (accepted && !out.readOnly) {
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-      out.store.reset(
-          new SqliteSettingsStore(db, sql, file, std::move(entries), std::move(lock)));
+      out.store.reset(new SqliteSettingsStore(db, sql, file, std::move(entries), std::move(lock)));
       return out;
     }
     finalize(sql);
     sqlite3_close(db);
     // A save that cannot be written is read once and closed; its changes live in memory.
     if (accepted) {
-      out.store.reset(new SqliteSettingsStore(nullptr, {}, file, std::move(entries),
-                                              std::move(lock)));
+      out.store.reset(
+          new SqliteSettingsStore(nullptr, {}, file, std::move(entries), std::move(lock)));
     }
     return out;
   }

@@ -26,21 +26,30 @@ constexpr int kStoredCoins = 777;
 
 const char* name(Outcome o) {
   switch (o) {
-    case Outcome::opened: return "opened";
-    case Outcome::damagedMovedAside: return "damagedMovedAside";
-    case Outcome::readOnly: return "readOnly";
-    case Outcome::memoryOnly: return "memoryOnly";
-    case Outcome::inUse: return "inUse";
+    case Outcome::opened:
+      return "opened";
+    case Outcome::damagedMovedAside:
+      return "damagedMovedAside";
+    case Outcome::readOnly:
+      return "readOnly";
+    case Outcome::memoryOnly:
+      return "memoryOnly";
+    case Outcome::inUse:
+      return "inUse";
   }
   return "?";
 }
 
 const char* name(SaveStatus s) {
   switch (s) {
-    case SaveStatus::saving: return "saving";
-    case SaveStatus::retrying: return "retrying";
-    case SaveStatus::readOnly: return "readOnly";
-    case SaveStatus::memoryOnly: return "memoryOnly";
+    case SaveStatus::saving:
+      return "saving";
+    case SaveStatus::retrying:
+      return "retrying";
+    case SaveStatus::readOnly:
+      return "readOnly";
+    case SaveStatus::memoryOnly:
+      return "memoryOnly";
   }
   return "?";
 }
@@ -90,11 +99,11 @@ struct FaultCase {
   std::function<void(const fs::path& dir)> undo;
   ProcessFault process;
   Outcome outcome;
-  int coinsShown;            // what the game reads for "coinCount" at start
-  SaveStatus afterAChange;   // saveStatus() once the game has changed the coins
-  SaveStatus afterRoomAgain; // ... and once the disk has room again and it changes another key
-  int coinsInFileAfter;      // "coinCount" in the file when the game has gone
-  const char* noticeSays;    // in the start-up notice; empty: no notice at all
+  int coinsShown;             // what the game reads for "coinCount" at start
+  SaveStatus afterAChange;    // saveStatus() once the game has changed the coins
+  SaveStatus afterRoomAgain;  // ... and once the disk has room again and it changes another key
+  int coinsInFileAfter;       // "coinCount" in the file when the game has gone
+  const char* noticeSays;     // in the start-up notice; empty: no notice at all
 };
 
 void noUndo(const fs::path&) {}
@@ -200,15 +209,15 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::readOnly, kStoredCoins, SaveStatus::readOnly, SaveStatus::readOnly,
                   kStoredCoins, kNotKept},
         FaultCase{"folderMode555", makeSave, chmodFolder, writableFolder,
-                  ProcessFault::unprivileged, Outcome::readOnly, kStoredCoins,
-                  SaveStatus::readOnly, SaveStatus::readOnly, kStoredCoins, kNotKept},
+                  ProcessFault::unprivileged, Outcome::readOnly, kStoredCoins, SaveStatus::readOnly,
+                  SaveStatus::readOnly, kStoredCoins, kNotKept},
         FaultCase{"fileAndFolderReadOnly", makeSave,
-                  [](const fs::path& d) { return chmodFile(d) && chmodFolder(d); },
-                  writableFolder, ProcessFault::unprivileged, Outcome::readOnly, kStoredCoins,
-                  SaveStatus::readOnly, SaveStatus::readOnly, kStoredCoins, kNotKept},
+                  [](const fs::path& d) { return chmodFile(d) && chmodFolder(d); }, writableFolder,
+                  ProcessFault::unprivileged, Outcome::readOnly, kStoredCoins, SaveStatus::readOnly,
+                  SaveStatus::readOnly, kStoredCoins, kNotKept},
         FaultCase{"fileMode444WithTheJournalOfAKilledGame", makeKilledSave, chmodFile, noUndo,
-                  ProcessFault::unprivileged, Outcome::readOnly, kStoredCoins,
-                  SaveStatus::readOnly, SaveStatus::readOnly, kStoredCoins, kNotKept},
+                  ProcessFault::unprivileged, Outcome::readOnly, kStoredCoins, SaveStatus::readOnly,
+                  SaveStatus::readOnly, kStoredCoins, kNotKept},
         FaultCase{"immutableFile", makeSave,
                   [](const fs::path& d) { return setImmutable(d / "settings.db", true); },
                   [](const fs::path& d) { setImmutable(d / "settings.db", false); },
