@@ -1,10 +1,11 @@
 # The two commands of the README: `make run` and `make test`; `make content` rewrites the
-# generated content of assets/ after a change to its generator.
+# generated content of assets/ after a change to its generator; `make killtest` kills a writer of
+# the save 1,000 times and checks the file after each kill.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 
-.PHONY: run test test-sanitize deps build build-sanitize bench content clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content killtest clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,6 +34,10 @@ test-sanitize: build-sanitize
 
 bench: build
 	./$(BUILD)/bench/ragflip_bench
+
+KILLS ?= 1000
+killtest: build
+	./$(BUILD)/tests/ragflip_store_killtest --kills $(KILLS) --max-delay-ms 50
 
 content: deps
 	python3 tools/hero_content/gen_hero.py assets

@@ -154,14 +154,12 @@ void globalManager::setResolution() {
 }
 
 void globalManager::firstTimeInTheGame() {
-  settings().setInt("firstTimeInTheGame", 1);
-  if (tzGameData.gameSettings.defaultScreenWidth >= 1300) {
-    settings().setInt("graphicQuality", 1);
-    tzGameData.gameSettings.glQuality = graphicQuality::normal;
-  } else {
-    settings().setInt("graphicQuality", 0);
-    tzGameData.gameSettings.glQuality = graphicQuality::low;
-  }
+  const bool wide = tzGameData.gameSettings.defaultScreenWidth >= 1300;
+  tzGameData.gameSettings.glQuality = wide ? graphicQuality::normal : graphicQuality::low;
+  // Both keys in one transaction: a kill between two writes could store the flag without the
+  // quality, and this player would then run at the highest preset for good. The quality is
+  // listed first, so even a store that wrote them one by one could never do that.
+  settings().setInts({{"graphicQuality", wide ? 1 : 0}, {"firstTimeInTheGame", 1}});
 }
 
 void globalManager::describeState(Fields& f) {

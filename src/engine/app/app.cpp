@@ -45,6 +45,9 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   const std::filesystem::path dataDir =
       s.dataDir.empty() ? defaultDataDir() : std::filesystem::path(s.dataDir);
   StoreOpenResult opened = openSettingsStore(dataDir);
+  // A second game on one save folder would undo the first one's progress with its own: it stops
+  // before anything else starts, as for a folder the command line cannot have.
+  if (opened.outcome == StoreOpenResult::Outcome::inUse) throw BadArgument(opened.notice);
   runtime_.runtime().startupNotice = opened.notice;
   if (!opened.notice.empty()) std::fprintf(stderr, "ragflip: %s\n", opened.notice.c_str());
   store_ = std::move(opened.store);

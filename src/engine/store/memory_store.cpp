@@ -16,6 +16,10 @@ void MemorySettingsStore::setInt(std::string_view key, int value) {
   }
 }
 
+void MemorySettingsStore::setInts(std::span<const IntSetting> values) {
+  for (const IntSetting& v : values) setInt(v.key, v.value);
+}
+
 bool MemorySettingsStore::hasKey(std::string_view key) {
   return values_.find(key) != values_.end();
 }

@@ -13,14 +13,20 @@ namespace rf::engine {
 
 class MemorySettingsStore final : public rf::SettingsStore {
  public:
-  MemorySettingsStore() = default;
+  // `status` is what saveStatus() reports: memoryOnly when it stands in for a save file that
+  // could not be used; tests that need a working store keep the default.
+  explicit MemorySettingsStore(SaveStatus status = SaveStatus::saving) : status_(status) {}
 
+  using SettingsStore::setInts;
   int getInt(std::string_view key, int defaultValue = 0) override;
   void setInt(std::string_view key, int value) override;
+  void setInts(std::span<const IntSetting> values) override;
   bool hasKey(std::string_view key) override;
+  SaveStatus saveStatus() const override { return status_; }
 
  private:
   std::unordered_map<std::string, int, KeyHash, std::equal_to<>> values_;
+  SaveStatus status_;
 };
 
 }  // namespace rf::engine

@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <regex>
+#include <thread>
 
 #include "engine/store/memory_store.h"
 #include "engine/store/store_fixture.h"
@@ -297,7 +300,7 @@ TEST(SqliteSettingsStore, CheckpointFoldsTheJournalIntoTheMainFile) {
   EXPECT_EQ(valueInMainFileOnly(tmp.path(), "coinCount"), 71);
 }
 
-TEST(SqliteSettingsStore, RefusedWriteIsReportedKeptInMemoryAndRetriedAtCheckpoint) {
+TEST(SqliteSettingsStore, RefusedWritesAreReportedKeptInMemoryAndGoInWithTheNextChange) {
   TempDir tmp;
   StoreOpenResult r = openOk(tmp.path());
   auto& store = dynamic_cast<SqliteSettingsStore&>(*r.store);
@@ -312,16 +315,108 @@ TEST(SqliteSettingsStore, RefusedWriteIsReportedKeptInMemoryAndRetriedAtCheckpoi
   EXPECT_NE(log.find("stats_jumps"), std::string::npos) << log;
   EXPECT_EQ(store.getInt("coinCount"), 50);
   EXPECT_EQ(store.pendingWrites(), 2);
+  EXPECT_EQ(store.saveStatus(), SaveStatus::retrying);
   EXPECT_EQ(raw.value("coinCount"), std::nullopt);
 
   raw.exec("DROP TRIGGER refuse");
-  // Same value as in memory, but not yet on disk: it must not be skipped.
+  // Same value as in memory, but not yet on disk: it must not be skipped, and the change that
+  // waited since goes in with it.
   store.setInt("coinCount", 50);
   EXPECT_EQ(raw.value("coinCount"), 50);
-  EXPECT_EQ(store.pendingWrites(), 1);
-  store.checkpoint();
   EXPECT_EQ(raw.value("stats_jumps"), 3);
   EXPECT_EQ(store.pendingWrites(), 0);
+  EXPECT_EQ(store.saveStatus(), SaveStatus::saving);
+}
+
+TEST(SqliteSettingsStore, ACheckpointWritesTheChangesThatWaited) {
+  TempDir tmp;
+  StoreOpenResult r = openOk(tmp.path());
+  RawDb raw(tmp.path() / "settings.db");
+  raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings BEGIN SELECT RAISE(ABORT, 'no'); END");
+  ::testing::internal::CaptureStderr();
+  r.store->setInt("levelScore2", 80);
+  ::testing::internal::GetCapturedStderr();
+  raw.exec("DROP TRIGGER refuse");
+  r.store->checkpoint();
+  EXPECT_EQ(raw.value("levelScore2"), 80);
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::saving);
+}
+
+// The keys of one call land together or not at all, whichever of them is refused; and a change
+// that waits holds back none of the order: the file never has a later change without it.
+TEST(SqliteSettingsStore, SeveralKeysAreOneTransaction) {
+  TempDir tmp;
+  StoreOpenResult r = openOk(tmp.path());
+  r.store->setInts({{"graphicQuality", 0}, {"firstTimeInTheGame", 1}, {"graphicQuality", 1}});
+  RawDb raw(tmp.path() / "settings.db");
+  EXPECT_EQ(raw.value("graphicQuality"), 1) << "a key listed twice takes its last value";
+  EXPECT_EQ(raw.value("firstTimeInTheGame"), 1);
+
+  raw.exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'clothPurchased4' "
+      "BEGIN SELECT RAISE(ABORT, 'no'); END");
+  ::testing::internal::CaptureStderr();
+  r.store->setInts({{"coinCount", 140}, {"clothPurchased4", 1}});
+  r.store->setInt("stats_jumps", 9);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.store->getInt("coinCount"), 140) << "the game plays on with the purchase";
+  EXPECT_EQ(raw.value("coinCount"), std::nullopt) << "no coins spent without the outfit";
+  EXPECT_EQ(raw.value("stats_jumps"), std::nullopt) << "no later change before the purchase";
+
+  raw.exec("DROP TRIGGER refuse");
+  r.store->setInt("stats_jumps", 10);
+  EXPECT_EQ(raw.value("coinCount"), 140);
+  EXPECT_EQ(raw.value("clothPurchased4"), 1);
+  EXPECT_EQ(raw.value("stats_jumps"), 10);
+}
+
+// Another program writing the file (the sqlite3 client, a backup tool) makes a change wait up to
+// the busy timeout; one that holds the file longer has the change wait in memory instead, and
+// the next change writes both.
+TEST(SqliteSettingsStore, AnotherWriterHoldsAChangeBackButLosesNothing) {
+  TempDir tmp;
+  StoreOpenResult r = openOk(tmp.path());
+  // Returns once the other program holds the write lock; it lets go `ms` later.
+  auto holdTheFile = [&](int ms) {
+    std::atomic<bool> held{false};
+    std::thread t([file = tmp.path() / "settings.db", ms, &held] {
+      RawDb other(file);
+      other.exec("BEGIN IMMEDIATE");
+      other.exec("INSERT OR REPLACE INTO settings VALUES('toolWasHere', " + std::to_string(ms) +
+                 ")");
+      held = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      other.exec("COMMIT");
+    });
+    while (!held) std::this_thread::yield();
+    return t;
+  };
+
+  std::thread brief = holdTheFile(100);
+  r.store->setInt("coinCount", 1);
+  brief.join();
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::saving) << "a short hold is waited out";
+
+  std::thread longer = holdTheFile(900);
+  ::testing::internal::CaptureStderr();
+  r.store->setInt("coinCount", 2);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::retrying);
+  EXPECT_NE(log.find("database is locked"), std::string::npos) << log;
+  longer.join();
+  r.store->setInt("stats_jumps", 1);
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::saving);
+  RawDb raw(tmp.path() / "settings.db");
+  EXPECT_EQ(raw.value("coinCount"), 2);
+  EXPECT_EQ(raw.value("toolWasHere"), 900);
+}
+
+TEST(MemorySettingsStore, SeveralKeysAtOnce) {
+  MemorySettingsStore s;
+  s.setInts({{"coinCount", 5}, {"clothPurchased1", 1}, {"coinCount", 4}});
+  EXPECT_EQ(s.getInt("coinCount"), 4);
+  EXPECT_EQ(s.getInt("clothPurchased1"), 1);
+  EXPECT_EQ(s.saveStatus(), SaveStatus::saving);
 }
 
 struct UnusableCase {
@@ -338,6 +433,7 @@ TEST_P(UnusableDataDir, GameRunsOnAMemoryStoreAndSaysSo) {
   ASSERT_EQ(r.outcome, Outcome::memoryOnly);
   ASSERT_NE(r.store, nullptr);
   EXPECT_NE(r.notice.find(dir.string()), std::string::npos) << r.notice;
+  EXPECT_EQ(r.store->saveStatus(), SaveStatus::memoryOnly);
   r.store->setInt("coinCount", 12);
   EXPECT_EQ(r.store->getInt("coinCount"), 12);
   EXPECT_TRUE(filesStartingWith(tmp.path(), "settings.db.damaged").empty());
