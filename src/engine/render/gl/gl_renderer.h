@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene.h"
+#include "engine/core/world_impl.h"
 
 namespace rf::engine::gl {
 
@@ -43,7 +43,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
 
   // Draws the frame into the window's back buffer; the caller swaps.
-  void drawFrame(World& world, const FrameSize& size);
+  void drawFrame(WorldImpl& world, const FrameSize& size);
   // The window's back buffer as RGB rows, top row first (call after drawFrame, before the swap).
   std::vector<uint8_t> readWindow(int width, int height);
   const RenderStats& stats() const;
