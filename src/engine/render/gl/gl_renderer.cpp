@@ -482,6 +482,8 @@ struct Renderer::Impl {
   };
   std::vector<WorldItem> items;
   std::vector<Billboard> billboards;
+  UiDrawList uiList;
+  LabelCache labels;  // the interface's and the world's labels
 
   explicit Impl(bool es) : gles(es) {
     // The interface's program is built now: nearly every scene draws text, and a driver that
@@ -544,8 +546,8 @@ struct Renderer::Impl {
     return built(shadow, shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
   }
   Program& meshProgram(unsigned key) {
-    return built(meshVariants[key], shaders::kMeshVertex, shaders::kMeshFragment, "mesh",
-                 meshDefines(key));
+    std::unique_ptr<Program>& p = meshVariants[key];
+    return p ? *p : built(p, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", meshDefines(key));
   }
 
   const Texture& particleTexture() {
@@ -903,8 +905,9 @@ struct Renderer::Impl {
             std::clamp(pixelsPerMetreAtOne / distance, 4.0f / std::max(style.fontSize, 1e-3f),
                        160.0f / std::max(style.fontSize, 1e-3f));
         const Mat4 m = t.localToWorld();
-        const std::vector<GlyphQuad> glyphs =
-            text.layout(parseColorMarkup(tm.text, tm.color), nullptr, Rect{}, style);
+        const std::vector<GlyphQuad>& glyphs =
+            labels.glyphs(&tm, tm.text, tm.color, true, nullptr, Rect{}, style, text,
+                          [&tm] { return parseColorMarkup(tm.text, tm.color); });
         uploadAtlas();  // a new page needs its texture before a batch can name it
         for (const GlyphQuad& q : glyphs) {
           const Vec3 c[4] = {
@@ -1045,11 +1048,14 @@ struct Renderer::Impl {
   }
 
   void drawUi(World& world, const FrameSize& size) {
-    const UiDrawList list = buildUiDrawList(world, Vec2(size.windowWidth, size.windowHeight), text,
-                                            [this](const Sprite* s) {
-                                              const Texture& t = spriteTexture(s);
-                                              return SpriteMetrics{t.width, t.height, t.border};
-                                            });
+    buildUiDrawList(
+        world, Vec2(size.windowWidth, size.windowHeight), text,
+        [this](const Sprite* s) {
+          const Texture& t = spriteTexture(s);
+          return SpriteMetrics{t.width, t.height, t.border};
+        },
+        uiList, &labels);
+    const UiDrawList& list = uiList;
     uploadAtlas();
     if (list.vertices.empty()) return;
     for (const UiBatch& b : list.batches) {
@@ -1133,6 +1139,7 @@ struct Renderer::Impl {
     }
     drawUi(world, size);
     glBindVertexArray(0);
+    labels.endFrame();
   }
 };
 
