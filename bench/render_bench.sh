@@ -4,6 +4,8 @@
 # process against a bare SDL2 + OpenGL program that opens the same window, clears, swaps once and
 # exits (bench/bare/bare_frame.cpp): wall time from start to the first frame and exit, and peak
 # memory, both measured the same way in the same run (median of RUNS runs after one warm-up).
+# "bare+triangle" is the bare program drawing one triangle with a trivial shader as well: the
+# floor under any frame that draws with a shader at all.
 #
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
 #   RUNS=N                                 runs per program (default 7)
@@ -48,13 +50,14 @@ x bash -c '
   game=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save")
   {
     measure bare "$build/bench/ragflip_bare_frame" 1280 720
+    measure bare+triangle "$build/bench/ragflip_bare_frame" 1280 720 triangle
     measure menu "${game[@]}" --frames 1
     measure demo "${game[@]}" --scene demo --frames 1
   } > "$data/startup"
   echo "from a fresh process ($runs runs each, medians; ratios to the bare program):"
   awk "
     NR == 1 { bf = \$2; be = \$3; bkb = \$4 }
-    { printf \"  %-5s first frame %7.1f ms %5.2fx   exit %7.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
+    { printf \"  %-13s first frame %7.1f ms %5.2fx   exit %7.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
         \$1, \$2 / 1000, \$2 / bf, \$3 / 1000, \$3 / be, \$4, \$4 / bkb }" "$data/startup"
   /usr/bin/time -f "peak memory over 600 demo frames: %M KB" \
     "$build/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$data/save" 2>&1 |

@@ -2,13 +2,45 @@
 // context the desktop front end asks for, one cleared frame swapped, and exit. bench/render_bench.sh
 // times it and reads its peak memory exactly as it does the game's.
 //
-//   ragflip_bare_frame [WIDTH HEIGHT]     (default 1280 720)
+//   ragflip_bare_frame [WIDTH HEIGHT [triangle]]     (default 1280 720)
+//
+// With "triangle" it also builds one trivial shader program and draws one triangle before the
+// swap: what any frame drawn with a shader costs on top (a software driver compiles its shaders
+// to machine code at the first draw), the floor under a scene that draws anything at all.
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void drawOneTriangle() {
+  const char* vertex =
+      "#version 330 core\n"
+      "void main() { gl_Position = vec4(float(gl_VertexID & 1), float(gl_VertexID >> 1), 0.0, "
+      "1.0); }\n";
+  const char* fragment =
+      "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0, 0.5, 0.2, 1.0); }\n";
+  const GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(vs, 1, &vertex, nullptr);
+  glShaderSource(fs, 1, &fragment, nullptr);
+  glCompileShader(vs);
+  glCompileShader(fs);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glUseProgram(program);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const int w = argc > 2 ? std::atoi(argv[1]) : 1280, h = argc > 2 ? std::atoi(argv[2]) : 720;
@@ -39,6 +71,7 @@ int main(int argc, char** argv) {
   glViewport(0, 0, w, h);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
+  if (argc > 3 && std::strcmp(argv[3], "triangle") == 0) drawOneTriangle();
   SDL_GL_SwapWindow(window);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
