@@ -467,6 +467,7 @@ struct Renderer::Impl {
   float shadowTexelMetres = 0;  // of the last light view
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
   GLint sceneFilter = 0;        // the scene texture's filter as last set
+  bool windowResolveWorks = true;
   RenderStats stats;
   QuadBatcher batcher;
   // Scratch lists, kept between frames so that a frame allocates nothing once they have grown.
@@ -685,9 +686,12 @@ struct Renderer::Impl {
 
   // Targets the frame draws into. Each one exists only while a frame needs it: no multisample
   // buffers without multisampling, no shadow map without a light and something to cast.
-  void ensureTargets(const FrameSize& size, int samples, bool shadows, int shadowSize) {
+  void ensureTargets(const FrameSize& size, int samples, bool shadows, int shadowSize,
+                     bool sceneTarget) {
     const int w = std::max(1, size.renderWidth), h = std::max(1, size.renderHeight);
-    if (scene.width != w || scene.height != h) {
+    if (!sceneTarget) {
+      scene.destroy();
+    } else if (scene.width != w || scene.height != h) {
       scene.create(w, h, true);
       sceneFilter = GL_LINEAR;
     }
@@ -1103,10 +1107,16 @@ struct Renderer::Impl {
       for (const PartDraw& d : parts) anyCaster = anyCaster || casts(d);
       // Without a caster the map would be cleared and read back as lit everywhere.
       const bool shadows = preset.shadowMap > 0 && lists.light && anyCaster;
-      ensureTargets(size, samples, shadows, preset.shadowMap);
+      // Multisampled and shown pixel for pixel without a blur, the samples are resolved
+      // straight into the window: no resolved copy of the scene, and no pass to show it.
+      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks &&
+                                   size.renderWidth == size.windowWidth &&
+                                   size.renderHeight == size.windowHeight;
+      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow);
       stats.samples = samples > 1 ? samples : 1;
       const GLuint drawTarget = multisample.fbo ? multisample.fbo : scene.fbo;
-      const FrameSize target{size.windowWidth, size.windowHeight, scene.width, scene.height};
+      const FrameSize target{size.windowWidth, size.windowHeight, std::max(1, size.renderWidth),
+                             std::max(1, size.renderHeight)};
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
         const Camera& cam = *lists.cameras[i];
         Mat4 lightVP(1);
@@ -1116,6 +1126,25 @@ struct Renderer::Impl {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         drawCamera(cam, lists, preset, i == 0, target, shadows, lightVP);
+      }
+      if (resolveToWindow) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, target.renderWidth, target.renderHeight, 0, 0, target.renderWidth,
+                          target.renderHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (glGetError() == GL_NO_ERROR) {
+          drawUi(world, size);
+          glBindVertexArray(0);
+          labels.endFrame();
+          return;
+        }
+        // A driver may refuse a resolve between different formats (OpenGL ES does): from now
+        // on the samples go through the scene target, this frame included.
+        windowResolveWorks = false;
+        ensureTargets(size, samples, shadows, preset.shadowMap, true);
       }
       if (multisample.fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
