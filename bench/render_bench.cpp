@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "alloc_counter.h"
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
@@ -32,7 +33,9 @@ double peakMegabytes() {
 }
 
 // mode 0: the demo scene's whole frame (input, world, drawing, swap) at the quality preset
-// state.range(0); mode 1: a bare frame.
+// state.range(0); mode 1: a bare frame. Counters: heap allocations per measured frame (the bare
+// frame's are the GL driver's and the window system's own), and per drawing alone
+// (Frontend::render: the renderer, the driver and the swap), counted after the timed loop.
 void desktopFrame(benchmark::State& state, int mode) {
   auto frontend = window();
   if (!frontend) {
@@ -45,11 +48,26 @@ void desktopFrame(benchmark::State& state, int mode) {
             std::move(frontend));
   if (mode == 0) rf::setQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 30; ++i) app.frame();  // sprites, meshes and glyphs made once
+  const uint64_t before = rf::bench::allocations();
+  int64_t frames = 0;
   for (auto _ : state) {
     if (mode == 0)
       app.frame();
     else
       rf::engine::presentBareFrame(app.frontend());
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(rf::bench::allocations() - before) / static_cast<double>(frames);
+  if (mode == 0) {
+    constexpr int kDraws = 100;
+    const uint64_t drawBefore = rf::bench::allocations();
+    for (int i = 0; i < kDraws; ++i) app.frontend().render(app.world());
+    state.counters["allocs_per_draw"] =
+        static_cast<double>(rf::bench::allocations() - drawBefore) / kDraws;
+    const rf::engine::DrawnFrame drawn = rf::engine::lastDrawnFrame(app.frontend());
+    state.counters["draw_calls"] = drawn.drawCalls;
+    state.counters["triangles"] = static_cast<double>(drawn.triangles);
   }
   state.counters["peak_MB"] = peakMegabytes();
   app.shutdown();

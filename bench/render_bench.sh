@@ -1,26 +1,64 @@
 #!/usr/bin/env bash
 # The desktop benchmarks: inside Xvfb at 1280x720 (software GL, no sound device), the frame of
-# the demo scene against a bare frame and the time to the first frame (Google Benchmark), then the
-# peak memory and the wall time to the first frame of the whole program, from a fresh process.
+# the demo scene against a bare frame (Google Benchmark), then the whole program from a fresh
+# process against a bare SDL2 + OpenGL program that opens the same window, clears, swaps once and
+# exits (bench/bare/bare_frame.cpp): wall time from start to the first frame and exit, and peak
+# memory, both measured the same way in the same run (median of RUNS runs after one warm-up).
+# "bare+triangle" is the bare program drawing one triangle with a trivial shader as well: the
+# floor under any frame that draws with a shader at all.
 #
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
+#   RUNS=N                                 runs per program (default 7)
+#   FILTER=REGEX                           the Google Benchmark filter (default: Desktop)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
+runs="${RUNS:-7}"
 command -v xvfb-run > /dev/null || { echo "render_bench: xvfb-run is not installed" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "render_bench: /usr/bin/time is not installed" >&2; exit 1; }
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 x() { xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy "$@"; }
 
-x "$build/bench/ragflip_bench" --benchmark_filter='Desktop'
+x "$build/bench/ragflip_bench" --benchmark_filter="${FILTER:-Desktop}"
 
-# A whole program under one X server: start, one frame, exit (timed); then 600 frames of the
-# demo for the memory it settles at.
+# One X server for every program, so each one meets the same display. Per program: the median
+# wall time from its launch to its first frame swapped (marked by a preloaded library,
+# bench/bare/first_swap_mark.c), to its exit, and its median peak memory; then the ratios to the
+# bare program's.
 x bash -c '
-  t0=$(date +%s%N)
-  "$1/ragflip" --scene demo --screen 1280x720 --frames 1 --seed 1 --data-dir "$2" 2> /dev/null
-  t1=$(date +%s%N)
-  echo "program start to first frame, and exit: $(( (t1 - t0) / 1000000 )) ms"
+  build=$1 data=$2 runs=$3
+  mark="$build/bench/ragflip_first_swap_mark.so"
+  median() { sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }"; }
+  measure() {  # NAME COMMAND...: prints "NAME first-frame-us exit-us peak-KB"
+    local name=$1; shift
+    "$@" > /dev/null 2>&1 || { echo "render_bench: $name failed" >&2; exit 1; }  # warm-up
+    : > "$data/first"; : > "$data/exit"; : > "$data/kb"
+    for ((i = 0; i < runs; i++)); do
+      local t0 t1
+      rm -f "$data/swap"
+      t0=$(date +%s%N)
+      /usr/bin/time -o "$data/rss" -f "%M" \
+        env LD_PRELOAD="$mark" RAGFLIP_FIRST_SWAP_FILE="$data/swap" "$@" > /dev/null 2>&1
+      t1=$(date +%s%N)
+      echo $(( ($(cat "$data/swap") - t0) / 1000 )) >> "$data/first"
+      echo $(( (t1 - t0) / 1000 )) >> "$data/exit"
+      cat "$data/rss" >> "$data/kb"
+    done
+    echo "$name $(median < "$data/first") $(median < "$data/exit") $(median < "$data/kb")"
+  }
+  game=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save")
+  {
+    measure bare "$build/bench/ragflip_bare_frame" 1280 720
+    measure bare+triangle "$build/bench/ragflip_bare_frame" 1280 720 triangle
+    measure menu "${game[@]}" --frames 1
+    measure demo "${game[@]}" --scene demo --frames 1
+  } > "$data/startup"
+  echo "from a fresh process ($runs runs each, medians; ratios to the bare program):"
+  awk "
+    NR == 1 { bf = \$2; be = \$3; bkb = \$4 }
+    { printf \"  %-13s first frame %7.1f ms %5.2fx   exit %7.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
+        \$1, \$2 / 1000, \$2 / bf, \$3 / 1000, \$3 / be, \$4, \$4 / bkb }" "$data/startup"
   /usr/bin/time -f "peak memory over 600 demo frames: %M KB" \
-    "$1/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$2" 2>&1 |
-    grep "peak memory"' _ "$build" "$data"
+    "$build/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$data/save" 2>&1 |
+    grep "peak memory"' _ "$build" "$data" "$runs"

@@ -119,6 +119,8 @@ void globalManager::awake() {
   keepInside(skin.currentCloth, skin.clothes.size());
   keepInside(currentLevel, tzGameData.levels.size());
   keepInside(dayTimeNumber, 2);
+  // The renderer draws at what the state holds, the first run's choice included.
+  setQualityLevel(static_cast<int>(gs.glQuality));
 }
 
 void globalManager::updateContentPrice() {

@@ -89,10 +89,12 @@ class FirstRunTest : public GlobalManagerTest,
 TEST_P(FirstRunTest, QualityFollowsTheScreenWidth) {
   screen_.w = GetParam().width;
   screen_.h = 800;
+  setQualityLevel(2);
   load();
   EXPECT_EQ(store_.getInt("firstTimeInTheGame", -1), 1);
   EXPECT_EQ(store_.getInt("graphicQuality", -1), GetParam().expectedKey);
   EXPECT_EQ(gs().glQuality, GetParam().expected);
+  EXPECT_EQ(qualityLevel(), static_cast<int>(GetParam().expected)) << "the renderer's level";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FirstRunTest,
@@ -165,8 +167,10 @@ class StoredQualityTest : public GlobalManagerTest,
 TEST_P(StoredQualityTest, OnlyTheThreeKnownValuesAreTaken) {
   store_.setInt("firstTimeInTheGame", 1);
   if (GetParam().present) store_.setInt("graphicQuality", GetParam().stored);
+  setQualityLevel(GetParam().expected == graphicQuality::normal ? 0 : 1);
   load();
   EXPECT_EQ(gs().glQuality, GetParam().expected);
+  EXPECT_EQ(qualityLevel(), static_cast<int>(GetParam().expected)) << "the renderer's level";
   EXPECT_EQ(store_.hasKey("graphicQuality"), GetParam().present) << "the load writes no quality";
 }
 

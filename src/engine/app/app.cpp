@@ -10,6 +10,7 @@
 #include "engine/audio/audio_module.h"
 #include "engine/core/content_files.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/quality_setting.h"
 #include "engine/render/render_module.h"
 #include "engine/store/data_dir.h"
 #include "engine/store/sqlite_store.h"
@@ -51,6 +52,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   runtime_.runtime().startupNotice = opened.notice;
   if (!opened.notice.empty()) std::fprintf(stderr, "ragflip: %s\n", opened.notice.c_str());
   store_ = std::move(opened.store);
+  applyStoredQuality(*store_);
 
   random_ = std::make_unique<SplitMixRandom>(s.seed);
   Screen* screen = &frontend_->screen();

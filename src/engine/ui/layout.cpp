@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/world_impl.h"
 #include "engine/ui/ui_layout.h"
 #include "platform/screen.h"
 
@@ -96,32 +97,52 @@ std::array<Vec2, 4> screenCorners(const RectTransform& rt) {
 
 namespace {
 
+// `used` counts the layers filled so far; the ones after it are earlier frames' and are reused,
+// so that a walk over an unchanged interface allocates nothing.
 void collectUi(Object& o, std::optional<RectPlacement> placement, int layer,
-               std::vector<UiLayer>& layers, Vec2 screenSize, UiObjectFilter keep) {
+               std::vector<UiLayer>& layers, size_t& used, Vec2 screenSize,
+               UiObjectFilter keep) {
   if (!o.activeSelf() || o.destroyed()) return;
   if (const Canvas* c = o.getComponent<Canvas>()) {
     if (!c->enabled()) return;
-    layers.push_back({c->sortingOrder, canvasFrame(c, screenSize), {}});
-    layer = static_cast<int>(layers.size()) - 1;
-    placement = layers.back().frame.root();
+    if (used == layers.size()) layers.emplace_back();
+    UiLayer& l = layers[used];
+    l.sortingOrder = c->sortingOrder;
+    l.frame = canvasFrame(c, screenSize);
+    l.objects.clear();
+    layer = static_cast<int>(used++);
+    placement = l.frame.root();
   } else if (const RectTransform* rt = o.getComponent<RectTransform>(); rt && placement) {
     placement = placeIn(*placement, *rt, true);
   }
   if (layer >= 0 && placement && (!keep || keep(o)))
     layers[static_cast<size_t>(layer)].objects.emplace_back(&o, *placement);
   for (Transform* ch : o.transform().children())
-    collectUi(ch->object(), placement, layer, layers, screenSize, keep);
+    collectUi(ch->object(), placement, layer, layers, used, screenSize, keep);
 }
 
 }  // namespace
 
+void uiLayers(World& world, Vec2 screenSize, std::vector<UiLayer>& layers, UiObjectFilter keep) {
+  size_t used = 0;
+  if (auto* impl = dynamic_cast<WorldImpl*>(&world)) {
+    const std::vector<Object*>& roots = impl->roots();
+    for (size_t i = 0; i < roots.size(); ++i)
+      collectUi(*roots[i], std::nullopt, -1, layers, used, screenSize, keep);
+  } else {
+    for (Object* root : world.rootObjects())
+      collectUi(*root, std::nullopt, -1, layers, used, screenSize, keep);
+  }
+  layers.resize(used);
+  // Stable by sortingOrder without std::stable_sort's buffer: there are only a few canvases.
+  for (size_t i = 1; i < layers.size(); ++i)
+    for (size_t j = i; j > 0 && layers[j].sortingOrder < layers[j - 1].sortingOrder; --j)
+      std::swap(layers[j], layers[j - 1]);
+}
+
 std::vector<UiLayer> uiLayers(World& world, Vec2 screenSize, UiObjectFilter keep) {
   std::vector<UiLayer> layers;
-  for (Object* root : world.rootObjects())
-    collectUi(*root, std::nullopt, -1, layers, screenSize, keep);
-  std::stable_sort(layers.begin(), layers.end(), [](const UiLayer& a, const UiLayer& b) {
-    return a.sortingOrder < b.sortingOrder;
-  });
+  uiLayers(world, screenSize, layers, keep);
   return layers;
 }
 

@@ -60,6 +60,9 @@ using UiObjectFilter = bool (*)(const Object&);
 // disabled canvas hides its whole canvas. Drawing and touch routing both walk the UI this way,
 // so the widget drawn on top at a point is the one a touch there reaches.
 std::vector<UiLayer> uiLayers(World& world, Vec2 screenSize, UiObjectFilter keep = nullptr);
+// The same into `layers`, whose storage is reused from call to call (the renderer's, per frame).
+void uiLayers(World& world, Vec2 screenSize, std::vector<UiLayer>& layers,
+              UiObjectFilter keep = nullptr);
 
 // `rt` laid out inside `parent`; without rotation the map only scales and moves.
 RectPlacement placeIn(const RectPlacement& parent, const RectTransform& rt, bool withRotation);

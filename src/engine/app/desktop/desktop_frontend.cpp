@@ -169,6 +169,8 @@ class DesktopFrontend final : public Frontend {
     keyBindings().scriptKey(world, key, down);
   }
 
+  const gl::RenderStats& renderStats() const { return renderer_->stats(); }
+
   void presentBare() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, screen_.width(), screen_.height());
@@ -285,6 +287,13 @@ bool presentBareFrame(Frontend& frontend) {
   if (!desktop) return false;
   desktop->presentBare();
   return true;
+}
+
+DrawnFrame lastDrawnFrame(Frontend& frontend) {
+  auto* desktop = dynamic_cast<DesktopFrontend*>(&frontend);
+  if (!desktop) return {};
+  const gl::RenderStats& s = desktop->renderStats();
+  return {s.drawCalls, s.triangles, s.samples, s.particles};
 }
 
 }  // namespace rf::engine

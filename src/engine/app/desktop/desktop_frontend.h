@@ -36,4 +36,14 @@ namespace rf::engine {
 // benchmarks. False when `frontend` is not the desktop front end.
 bool presentBareFrame(Frontend& frontend);
 
+// What the renderer drew in the last frame (draw calls, triangles, samples, particles), for the
+// benchmarks; all zero when `frontend` is not the desktop front end.
+struct DrawnFrame {
+  int drawCalls = 0;
+  size_t triangles = 0;
+  int samples = 1;
+  int particles = 0;
+};
+DrawnFrame lastDrawnFrame(Frontend& frontend);
+
 }  // namespace rf::engine

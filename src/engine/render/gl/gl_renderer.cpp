@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -35,14 +37,18 @@ namespace {
 // -------------------------------------------------------------------------------------------
 // 1. GL helpers
 
+// A linked program; uniform locations are looked up once per name and kept, so setting a
+// uniform allocates nothing.
 class Program {
  public:
-  Program() = default;
-  Program(const char* vertex, const char* fragment, bool gles, const char* name) {
+  // `defines`: lines of #define placed after the version line.
+  Program(const char* vertex, const char* fragment, bool gles, const char* defines,
+          const char* name) {
     const std::string prelude =
-        gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-               "precision highp sampler2DShadow;\n"
-             : "#version 330 core\n";
+        std::string(gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                           "precision highp sampler2DShadow;\n"
+                         : "#version 330 core\n") +
+        defines;
     const GLuint vs = compile(GL_VERTEX_SHADER, prelude + vertex, name);
     const GLuint fs = compile(GL_FRAGMENT_SHADER, prelude + fragment, name);
     id_ = glCreateProgram();
@@ -53,35 +59,39 @@ class Program {
     glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-    if (!ok)
-      throw std::runtime_error(std::string("shader ") + name + " does not link: " + log(id_, true));
+    if (!ok) {
+      const std::string why = log(id_, true);
+      glDeleteProgram(id_);
+      throw std::runtime_error(std::string("shader ") + name + " does not link: " + why);
+    }
   }
-  ~Program() {
-    if (id_) glDeleteProgram(id_);
-  }
-  Program& operator=(Program&& o) noexcept {
-    std::swap(id_, o.id_);
-    std::swap(locations_, o.locations_);
-    return *this;
-  }
+  ~Program() { glDeleteProgram(id_); }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   void use() const { glUseProgram(id_); }
-  GLint loc(const std::string& name) {
-    auto it = locations_.find(name);
-    if (it != locations_.end()) return it->second;
-    return locations_[name] = glGetUniformLocation(id_, name.c_str());
+  // `name` must outlive the program (the callers pass literals).
+  GLint loc(const char* name) {
+    for (const auto& [n, l] : locations_)
+      if (n == name || std::strcmp(n, name) == 0) return l;
+    const GLint l = glGetUniformLocation(id_, name);
+    locations_.emplace_back(name, l);
+    return l;
   }
-  void set(const std::string& n, int v) { glUniform1i(loc(n), v); }
-  void set(const std::string& n, float v) { glUniform1f(loc(n), v); }
-  void set(const std::string& n, Vec2 v) { glUniform2f(loc(n), v.x, v.y); }
-  void set(const std::string& n, Vec3 v) { glUniform3f(loc(n), v.x, v.y, v.z); }
-  void set(const std::string& n, Vec4 v) { glUniform4f(loc(n), v.x, v.y, v.z, v.w); }
-  void set(const std::string& n, const glm::mat3& m) {
+  void set(const char* n, int v) { glUniform1i(loc(n), v); }
+  void set(const char* n, float v) { glUniform1f(loc(n), v); }
+  void set(const char* n, Vec2 v) { glUniform2f(loc(n), v.x, v.y); }
+  void set(const char* n, Vec3 v) { glUniform3f(loc(n), v.x, v.y, v.z); }
+  void set(const char* n, Vec4 v) { glUniform4f(loc(n), v.x, v.y, v.z, v.w); }
+  void set(const char* n, const glm::mat3& m) {
     glUniformMatrix3fv(loc(n), 1, GL_FALSE, glm::value_ptr(m));
   }
-  void set(const std::string& n, const Mat4& m) {
+  void set(const char* n, const Mat4& m) {
     glUniformMatrix4fv(loc(n), 1, GL_FALSE, glm::value_ptr(m));
   }
+
+  // The camera pass whose uniforms the program holds (0: none yet).
+  uint64_t pass = 0;
 
  private:
   static std::string log(GLuint id, bool program) {
@@ -111,8 +121,28 @@ class Program {
   }
 
   GLuint id_ = 0;
-  std::unordered_map<std::string, GLint> locations_;
+  std::vector<std::pair<const char*, GLint>> locations_;
 };
+
+// Which mesh shader variant a draw needs (shaders.h): a bit set with the shadow taps on top.
+enum MeshFeature : unsigned {
+  kTextured = 1,
+  kLit = 2,
+  kSpecular = 4,
+  kFog = 8,
+  kShadowShift = 4,  // taps 0..2 in the bits above
+};
+constexpr unsigned kMeshVariants = 3u << kShadowShift;
+
+std::string meshDefines(unsigned key) {
+  std::string d;
+  if (key & kTextured) d += "#define TEXTURED\n";
+  if (key & kLit) d += "#define LIT\n";
+  if (key & kSpecular) d += "#define SPECULAR\n";
+  if (key & kFog) d += "#define FOG\n";
+  d += "#define SHADOW_TAPS " + std::to_string(key >> kShadowShift) + "\n";
+  return d;
+}
 
 struct Texture {
   GLuint id = 0;
@@ -129,7 +159,29 @@ Texture uploadImage(const SpriteImage& img) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                img.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here rather than by glGenerateMipmap: a software driver
+  // builds a shader program for that, which costs more at start-up than the averaging.
+  std::vector<uint8_t> level = img.rgba, next;
+  int w = img.width, h = img.height;
+  for (int l = 1; w > 1 || h > 1; ++l) {
+    const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+    next.assign(static_cast<size_t>(nw) * nh * 4, 0);
+    for (int y = 0; y < nh; ++y)
+      for (int x = 0; x < nw; ++x)
+        for (int c = 0; c < 4; ++c) {
+          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+          auto at = [&](int px, int py) {
+            return static_cast<int>(level[(static_cast<size_t>(py) * w + px) * 4 + c]);
+          };
+          next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    level.swap(next);
+    w = nw;
+    h = nh;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -272,6 +324,7 @@ Mat4 rigidWorld(const Transform& t) {
 // -------------------------------------------------------------------------------------------
 // 2. Scene gathering
 
+// Kept from frame to frame, so that gathering allocates only while a scene grows.
 struct SceneLists {
   std::vector<Camera*> cameras;
   Light* light = nullptr;
@@ -280,12 +333,42 @@ struct SceneLists {
   std::vector<SpriteRenderer*> sprites;
   std::vector<ParticleEffect*> particles;
   std::vector<TextMesh*> texts;
+
+  void clear() {
+    cameras.clear();
+    light = nullptr;
+    meshes.clear();
+    skinned.clear();
+    sprites.clear();
+    particles.clear();
+    texts.clear();
+  }
 };
 
-SceneLists gather(World& world) {
-  SceneLists s;
-  for (Object* o : world.allObjects()) {
-    if (!o->activeInHierarchy()) continue;
+// Sorts a short list without the buffer std::stable_sort allocates; equal elements keep their
+// order.
+template <class T, class Less>
+void stableSortSmall(std::vector<T>& v, Less less) {
+  for (size_t i = 1; i < v.size(); ++i) {
+    T x = v[i];
+    size_t j = i;
+    for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = x;
+  }
+}
+
+// Every enabled render component of the objects active in the hierarchy, in scene order
+// (parents before children). `stack` is scratch space.
+void gather(WorldImpl& world, SceneLists& s, std::vector<Object*>& stack) {
+  s.clear();
+  stack.assign(world.roots().rbegin(), world.roots().rend());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    // An inactive or destroyed object hides its whole subtree.
+    if (!o->activeSelf() || o->destroyed()) continue;
+    const auto& children = o->transform().children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->object());
     for (const auto& c : o->components()) {
       if (!c->enabled() || !c->alive()) continue;
       Component* p = c.get();
@@ -305,9 +388,7 @@ SceneLists gather(World& world) {
         s.texts.push_back(t);
     }
   }
-  std::stable_sort(s.cameras.begin(), s.cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-  return s;
+  stableSortSmall(s.cameras, [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
 
 // -------------------------------------------------------------------------------------------
@@ -369,7 +450,9 @@ class QuadBatcher {
 
 struct Renderer::Impl {
   bool gles;
-  Program mesh, shadow, quad, copy, blur;
+  // Built on first use: a scene pays the driver's compile time only for what it draws.
+  std::unique_ptr<Program> meshVariants[kMeshVariants];
+  std::unique_ptr<Program> shadow, quad, copy, blur;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
   Texture white, particleDot;
   std::unordered_map<const Sprite*, Texture> sprites;
@@ -382,15 +465,31 @@ struct Renderer::Impl {
   ShadowMap shadowMap;
   int maxSamples = 1;
   float shadowTexelMetres = 0;  // of the last light view
+  uint64_t passCount = 0;       // camera passes drawn, for Program::pass
+  GLint sceneFilter = 0;        // the scene texture's filter as last set
+  bool windowResolveWorks = true;
   RenderStats stats;
   QuadBatcher batcher;
+  // Scratch lists, kept between frames so that a frame allocates nothing once they have grown.
+  SceneLists lists;
+  std::vector<Object*> walk;
+  std::vector<PartDraw> parts;
+  std::vector<const PartDraw*> opaque, transparent;
+  struct WorldItem {
+    int order;
+    float distance;
+    int kind;  // 0 sprite, 1 particle effect, 2 text
+    size_t index;
+  };
+  std::vector<WorldItem> items;
+  std::vector<Billboard> billboards;
+  UiDrawList uiList;
+  LabelCache labels;  // the interface's and the world's labels
 
   explicit Impl(bool es) : gles(es) {
-    mesh = Program(shaders::kMeshVertex, shaders::kMeshFragment, gles, "mesh");
-    shadow = Program(shaders::kShadowVertex, shaders::kShadowFragment, gles, "shadow");
-    quad = Program(shaders::kQuadVertex, shaders::kQuadFragment, gles, "quad");
-    copy = Program(shaders::kFullscreenVertex, shaders::kCopyFragment, gles, "copy");
-    blur = Program(shaders::kFullscreenVertex, shaders::kBlurFragment, gles, "blur");
+    // The interface's program is built now: nearly every scene draws text, and a driver that
+    // cannot build it is found before the first frame.
+    quadProgram();
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadVbo);
@@ -407,7 +506,6 @@ struct Renderer::Impl {
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
     glBindVertexArray(0);
     white = uploadImage(whiteImage());
-    particleDot = uploadImage(makeShapeImage("softCircle", 64, 64, Color{}));
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(1, maxSamples);
   }
@@ -420,7 +518,7 @@ struct Renderer::Impl {
     shadowMap.destroy();
     for (auto& [s, t] : sprites) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white.id);
-    glDeleteTextures(1, &particleDot.id);
+    if (particleDot.id) glDeleteTextures(1, &particleDot.id);
     if (!atlasTextures.empty())
       glDeleteTextures(static_cast<GLsizei>(atlasTextures.size()), atlasTextures.data());
     for (auto& [m, g] : meshes) {
@@ -431,6 +529,31 @@ struct Renderer::Impl {
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteBuffers(1, &quadVbo);
+  }
+
+  Program& built(std::unique_ptr<Program>& p, const char* vertex, const char* fragment,
+                 const char* name, const std::string& defines = {}) {
+    if (!p) p = std::make_unique<Program>(vertex, fragment, gles, defines.c_str(), name);
+    return *p;
+  }
+  Program& quadProgram() { return built(quad, shaders::kQuadVertex, shaders::kQuadFragment, "quad"); }
+  Program& copyProgram() {
+    return built(copy, shaders::kFullscreenVertex, shaders::kCopyFragment, "copy");
+  }
+  Program& blurProgram() {
+    return built(blur, shaders::kFullscreenVertex, shaders::kBlurFragment, "blur");
+  }
+  Program& shadowProgram() {
+    return built(shadow, shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
+  }
+  Program& meshProgram(unsigned key) {
+    std::unique_ptr<Program>& p = meshVariants[key];
+    return p ? *p : built(p, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", meshDefines(key));
+  }
+
+  const Texture& particleTexture() {
+    if (!particleDot.id) particleDot = uploadImage(makeShapeImage("softCircle", 64, 64, Color{}));
+    return particleDot;
   }
 
   const Texture& spriteTexture(const Sprite* s) {
@@ -530,14 +653,14 @@ struct Renderer::Impl {
     return list[static_cast<size_t>(std::clamp(slot, 0, static_cast<int>(list.size()) - 1))];
   }
 
-  std::vector<PartDraw> partDraws(const SceneLists& s) {
-    std::vector<PartDraw> out;
+  void gatherParts(const SceneLists& s) {
+    parts.clear();
     for (MeshRenderer* r : s.meshes) {
       if (!r->mesh) continue;
       const GpuMesh& g = gpuMesh(r->mesh);
       const Mat4 model = r->transform().localToWorld();
       for (const auto& p : g.parts)
-        out.push_back({&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
+        parts.push_back({&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
     }
     for (SkinnedMeshRenderer* r : s.skinned) {
       if (!r->sharedMesh) continue;
@@ -552,25 +675,36 @@ struct Renderer::Impl {
             continue;
           model = r->bones[static_cast<size_t>(p.bone)]->localToWorld();
         }
-        out.push_back({&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
+        parts.push_back({&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
       }
     }
-    return out;
   }
 
-  void ensureTargets(const FrameSize& size, const Preset& preset) {
+  static bool casts(const PartDraw& d) {
+    return d.castShadows && !(d.material && d.material->transparent);
+  }
+
+  // Targets the frame draws into. Each one exists only while a frame needs it: no multisample
+  // buffers without multisampling, no shadow map without a light and something to cast.
+  void ensureTargets(const FrameSize& size, int samples, bool shadows, int shadowSize,
+                     bool sceneTarget) {
     const int w = std::max(1, size.renderWidth), h = std::max(1, size.renderHeight);
-    const int samples = std::min(preset.samples, maxSamples);
-    if (scene.width != w || scene.height != h) scene.create(w, h, true);
+    if (!sceneTarget) {
+      scene.destroy();
+    } else if (scene.width != w || scene.height != h) {
+      scene.create(w, h, true);
+      sceneFilter = GL_LINEAR;
+    }
     if (samples > 1) {
       if (multisample.width != w || multisample.height != h || multisample.samples != samples)
         multisample.create(w, h, samples);
     } else if (multisample.fbo) {
       multisample.destroy();
     }
-    if (preset.shadowMap > 0 && shadowMap.size != preset.shadowMap)
-      shadowMap.create(preset.shadowMap);
-    stats.samples = samples > 1 ? samples : 1;
+    if (shadows && shadowMap.size != shadowSize)
+      shadowMap.create(shadowSize);
+    else if (!shadows && shadowMap.fbo)
+      shadowMap.destroy();
   }
 
   // An orthographic view from the light over the part of the scene the camera sees well.
@@ -590,18 +724,21 @@ struct Renderer::Impl {
     return glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, radius * 4.0f) * view;
   }
 
-  void drawShadowMap(const std::vector<PartDraw>& parts, const Mat4& lightVP) {
+  void drawShadowMap(const Mat4& lightVP) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
     glViewport(0, 0, shadowMap.size, shadowMap.size);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
+    Program& shadow = shadowProgram();
     shadow.use();
     shadow.set("uLightViewProj", lightVP);
     for (const PartDraw& d : parts) {
-      if (!d.castShadows || (d.material && d.material->transparent)) continue;
+      if (!casts(d)) continue;
       shadow.set("uModel", d.model);
       glBindVertexArray(d.mesh->vao);
       glDrawElements(
@@ -612,17 +749,71 @@ struct Renderer::Impl {
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
-  void drawParts(const std::vector<const PartDraw*>& parts) {
-    for (const PartDraw* d : parts) {
+  // What one camera pass sets on every mesh program it uses, once per program and pass.
+  struct CameraUniforms {
+    Mat4 viewProj, shadowMatrix;
+    Vec3 cameraPos, lightDir, lightColor;
+  };
+
+  unsigned meshKey(const Material* m, const Preset& preset, bool shadows) const {
+    unsigned key = 0;
+    if (m && m->texture) key |= kTextured;
+    if (!(m && m->unlit)) {
+      key |= kLit;
+      if (preset.specular > 0) key |= kSpecular;
+      if (shadows) key |= static_cast<unsigned>(preset.shadowTaps) << kShadowShift;
+    }
+    if (renderSettings().fog) key |= kFog;
+    return key;
+  }
+
+  Program& meshProgramFor(unsigned key, const CameraUniforms& u) {
+    Program& p = meshProgram(key);
+    p.use();
+    if (p.pass == passCount) return p;
+    p.pass = passCount;
+    const RenderSettings& rs = renderSettings();
+    p.set("uViewProj", u.viewProj);
+    p.set("uCameraPos", u.cameraPos);
+    if (key & kTextured) p.set("uTexture", 0);
+    if (key & kLit) {
+      p.set("uAmbient", rgb(rs.ambientColor));
+      p.set("uLightDir", u.lightDir);
+      p.set("uLightColor", u.lightColor);
+    }
+    if (key & kFog) {
+      p.set("uFogColor", rgb(rs.fogColor));
+      p.set("uFogRange", Vec2(rs.fogStart, rs.fogEnd));
+    }
+    if (key >> kShadowShift) {
+      p.set("uShadowMap", 1);
+      p.set("uShadowTexel", 1.0f / static_cast<float>(std::max(1, shadowMap.size)));
+      p.set("uShadowNormalOffset", shadowTexelMetres * 2.5f);
+      p.set("uShadowMatrix", u.shadowMatrix);
+    }
+    return p;
+  }
+
+  void drawParts(const std::vector<const PartDraw*>& list, const Preset& preset, bool shadows,
+                 const CameraUniforms& u) {
+    unsigned current = ~0u;
+    Program* p = nullptr;
+    for (const PartDraw* d : list) {
       const Material* m = d->material;
+      const unsigned key = meshKey(m, preset, shadows);
+      if (key != current) {
+        p = &meshProgramFor(key, u);
+        current = key;
+      }
       const Color color = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
-      mesh.set("uModel", d->model);
-      mesh.set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(d->model))));
-      mesh.set("uColor", rgba(color));
-      mesh.set("uUnlit", m && m->unlit ? 1 : 0);
-      mesh.set("uSmoothness", m ? m->smoothness : 0.2f);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, spriteTexture(m ? m->texture : nullptr).id);
+      p->set("uModel", d->model);
+      p->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(d->model))));
+      p->set("uColor", rgba(color));
+      if (key & kLit) p->set("uSmoothness", m ? m->smoothness : 0.2f);
+      if (key & kTextured) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, spriteTexture(m->texture).id);
+      }
       glBindVertexArray(d->mesh->vao);
       glDrawElements(
           GL_TRIANGLES, d->part->count, GL_UNSIGNED_INT,
@@ -634,6 +825,7 @@ struct Renderer::Impl {
 
   void flushQuads(const Mat4& viewProj) {
     if (batcher.vertices.empty()) return;
+    Program& quad = quadProgram();
     quad.use();
     quad.set("uViewProj", viewProj);
     quad.set("uTexture", 0);
@@ -652,17 +844,18 @@ struct Renderer::Impl {
     batcher.clear();
   }
 
+  static bool hasWorldQuads(const SceneLists& s) {
+    if (!s.sprites.empty() || !s.texts.empty()) return true;
+    for (const ParticleEffect* e : s.particles)
+      if (e->hasParticles()) return true;
+    return false;
+  }
+
   // Sprites, particles and world text of one camera, sorted back to front (sprites first by
   // their sorting order).
   void buildWorldQuads(const SceneLists& s, const Transform& cam, const Preset& preset,
                        float pixelsPerMetreAtOne) {
-    struct Item {
-      int order;
-      float distance;
-      int kind;  // 0 sprite, 1 particle effect, 2 text
-      size_t index;
-    };
-    std::vector<Item> items;
+    items.clear();
     const Vec3 eye = cam.position();
     for (size_t i = 0; i < s.sprites.size(); ++i)
       items.push_back({s.sprites[i]->sortingOrder,
@@ -672,14 +865,13 @@ struct Renderer::Impl {
         items.push_back({0, glm::length(s.particles[i]->transform().position() - eye), 1, i});
     for (size_t i = 0; i < s.texts.size(); ++i)
       items.push_back({0, glm::length(s.texts[i]->transform().position() - eye), 2, i});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    stableSortSmall(items, [](const WorldItem& a, const WorldItem& b) {
       if (a.order != b.order) return a.order < b.order;
       return a.distance > b.distance;
     });
     const Vec3 camRight = cam.right(), camUp = cam.up();
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    std::vector<Billboard> billboards;
-    for (const Item& it : items) {
+    for (const WorldItem& it : items) {
       if (it.kind == 0) {
         const SpriteRenderer& sr = *s.sprites[it.index];
         const Transform& t = sr.transform();
@@ -695,7 +887,7 @@ struct Renderer::Impl {
         const ParticleEffect& e = *s.particles[it.index];
         billboards.clear();
         simulateParticles(e, e.transform().position(), preset.particles, billboards);
-        const GLuint tex = e.sprite ? spriteTexture(e.sprite).id : particleDot.id;
+        const GLuint tex = e.sprite ? spriteTexture(e.sprite).id : particleTexture().id;
         for (const Billboard& b : billboards) {
           const float h = b.size * 0.5f;
           const Vec3 c[4] = {
@@ -717,8 +909,9 @@ struct Renderer::Impl {
             std::clamp(pixelsPerMetreAtOne / distance, 4.0f / std::max(style.fontSize, 1e-3f),
                        160.0f / std::max(style.fontSize, 1e-3f));
         const Mat4 m = t.localToWorld();
-        const std::vector<GlyphQuad> glyphs =
-            text.layout(parseColorMarkup(tm.text, tm.color), nullptr, Rect{}, style);
+        const std::vector<GlyphQuad>& glyphs =
+            labels.glyphs(&tm, tm.text, tm.color, true, nullptr, Rect{}, style, text,
+                          [&tm] { return parseColorMarkup(tm.text, tm.color); });
         uploadAtlas();  // a new page needs its texture before a batch can name it
         for (const GlyphQuad& q : glyphs) {
           const Vec3 c[4] = {
@@ -731,9 +924,8 @@ struct Renderer::Impl {
     }
   }
 
-  void drawCamera(const Camera& cam, const SceneLists& s, const std::vector<PartDraw>& parts,
-                  const Preset& preset, bool first, const FrameSize& size, bool shadows,
-                  const Mat4& lightVP) {
+  void drawCamera(const Camera& cam, const SceneLists& s, const Preset& preset, bool first,
+                  const FrameSize& size, bool shadows, const Mat4& lightVP) {
     const float aspect =
         static_cast<float>(size.renderWidth) / static_cast<float>(std::max(1, size.renderHeight));
     const float nearClip = std::max(0.001f, cam.nearClip);
@@ -752,53 +944,52 @@ struct Renderer::Impl {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    // Opaque meshes.
-    const RenderSettings& rs = renderSettings();
+    ++passCount;
+    CameraUniforms u;
+    u.viewProj = viewProj;
+    u.cameraPos = cam.transform().position();
+    if (s.light) {
+      u.lightDir = glm::normalize(s.light->transform().forward());
+      u.lightColor = rgb(s.light->color) * s.light->intensity;
+    } else {
+      u.lightDir = Vec3(0, -1, 0);
+      u.lightColor = Vec3(0);
+    }
+    const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+    u.shadowMatrix = bias * lightVP;
+
+    // Opaque meshes, near to far, so that the depth test spares the shading of what is hidden.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // left-handed scene: outward faces turn clockwise on screen
     glDisable(GL_BLEND);
-    mesh.use();
-    mesh.set("uViewProj", viewProj);
-    mesh.set("uCameraPos", cam.transform().position());
-    mesh.set("uAmbient", rgb(rs.ambientColor));
-    if (s.light) {
-      mesh.set("uLightDir", glm::normalize(s.light->transform().forward()));
-      mesh.set("uLightColor", rgb(s.light->color) * s.light->intensity);
-    } else {
-      mesh.set("uLightDir", Vec3(0, -1, 0));
-      mesh.set("uLightColor", Vec3(0));
-    }
-    mesh.set("uFog", rs.fog ? 1 : 0);
-    mesh.set("uFogColor", rgb(rs.fogColor));
-    mesh.set("uFogRange", Vec2(rs.fogStart, rs.fogEnd));
-    mesh.set("uSpecular", preset.specular);
-    mesh.set("uTexture", 0);
-    mesh.set("uShadowMap", 1);
-    mesh.set("uShadowTaps", shadows ? preset.shadowTaps : 0);
-    mesh.set("uShadowTexel", 1.0f / static_cast<float>(std::max(1, shadowMap.size)));
-    mesh.set("uShadowNormalOffset", shadowTexelMetres * 2.5f);
-    const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-    mesh.set("uShadowMatrix", bias * lightVP);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap.texture : 0);
-    std::vector<const PartDraw*> opaque, transparent;
+    glActiveTexture(GL_TEXTURE0);
+    opaque.clear();
+    transparent.clear();
     for (const PartDraw& d : parts)
       (d.material && d.material->transparent ? transparent : opaque).push_back(&d);
-    drawParts(opaque);
+    const Vec3 eye = u.cameraPos;
+    auto distance = [&](const PartDraw* d) { return glm::length(Vec3(d->model[3]) - eye); };
+    // Ties keep the scene order (the parts' order in `parts`).
+    std::sort(opaque.begin(), opaque.end(), [&](const PartDraw* a, const PartDraw* b) {
+      const float da = distance(a), db = distance(b);
+      return da != db ? da < db : a < b;
+    });
+    drawParts(opaque, preset, shadows, u);
 
     // Transparent meshes, far to near, then the quads.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    const Vec3 eye = cam.transform().position();
-    std::stable_sort(
-        transparent.begin(), transparent.end(), [&](const PartDraw* a, const PartDraw* b) {
-          return glm::length(Vec3(a->model[3]) - eye) > glm::length(Vec3(b->model[3]) - eye);
-        });
-    drawParts(transparent);
+    std::sort(transparent.begin(), transparent.end(), [&](const PartDraw* a, const PartDraw* b) {
+      const float da = distance(a), db = distance(b);
+      return da != db ? da > db : a < b;
+    });
+    drawParts(transparent, preset, shadows, u);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -833,7 +1024,9 @@ struct Renderer::Impl {
     glDisable(GL_BLEND);
     glViewport(0, 0, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, blurA.fbo);
-    fullscreen(copy, scene.texture);
+    setSceneFilter(GL_LINEAR);
+    fullscreen(copyProgram(), scene.texture);
+    Program& blur = blurProgram();
     for (int i = 0; i < preset.blurPasses; ++i) {
       const float spread = 1.0f + static_cast<float>(i);
       glBindFramebuffer(GL_FRAMEBUFFER, blurB.fbo);
@@ -848,12 +1041,25 @@ struct Renderer::Impl {
     return blurA.texture;
   }
 
+  // Nearest when the target is shown pixel for pixel: the same picture as linear filtering at
+  // texel centres, for less work per pixel.
+  void setSceneFilter(GLint filter) {
+    if (sceneFilter == filter) return;
+    glBindTexture(GL_TEXTURE_2D, scene.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    sceneFilter = filter;
+  }
+
   void drawUi(World& world, const FrameSize& size) {
-    const UiDrawList list = buildUiDrawList(world, Vec2(size.windowWidth, size.windowHeight), text,
-                                            [this](const Sprite* s) {
-                                              const Texture& t = spriteTexture(s);
-                                              return SpriteMetrics{t.width, t.height, t.border};
-                                            });
+    buildUiDrawList(
+        world, Vec2(size.windowWidth, size.windowHeight), text,
+        [this](const Sprite* s) {
+          const Texture& t = spriteTexture(s);
+          return SpriteMetrics{t.width, t.height, t.border};
+        },
+        uiList, &labels);
+    const UiDrawList& list = uiList;
     uploadAtlas();
     if (list.vertices.empty()) return;
     for (const UiBatch& b : list.batches) {
@@ -877,59 +1083,101 @@ struct Renderer::Impl {
                           static_cast<float>(size.windowHeight), 0.0f, -1.0f, 1.0f));
   }
 
-  void drawFrame(World& world, const FrameSize& size) {
+  void drawFrame(WorldImpl& world, const FrameSize& size) {
     stats = RenderStats{};
     text.beginFrame();
     const Preset preset = presetFor(qualityLevel());
-    ensureTargets(size, preset);
-    const SceneLists lists = gather(world);
-    const std::vector<PartDraw> parts = partDraws(lists);
-    const GLuint drawTarget = multisample.fbo ? multisample.fbo : scene.fbo;
-    const FrameSize target{size.windowWidth, size.windowHeight, scene.width, scene.height};
+    gather(world, lists, walk);
+    gatherParts(lists);
 
+    // Cameras that draw nothing leave their clear colour (the first camera's, or black without
+    // a camera), blurred or not the same colour: the window is cleared to it, with no target.
     bool blurOn = false;
-    if (lists.cameras.empty()) {
-      glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
-      glViewport(0, 0, scene.width, scene.height);
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    for (size_t i = 0; i < lists.cameras.size(); ++i) {
-      const Camera& cam = *lists.cameras[i];
-      blurOn = blurOn || cam.blur;
-      const bool shadows = preset.shadowMap > 0 && lists.light && shadowMap.fbo;
-      Mat4 lightVP(1);
-      if (shadows) {
-        lightVP = lightViewProj(cam, glm::normalize(lists.light->transform().forward()));
-        drawShadowMap(parts, lightVP);
+    for (const Camera* c : lists.cameras) blurOn = blurOn || c->blur;
+    if (lists.cameras.empty() || (parts.empty() && !hasWorldQuads(lists))) {
+      const Color clear = lists.cameras.empty() ? Color{0, 0, 0, 1} : lists.cameras[0]->clearColor;
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, size.windowWidth, size.windowHeight);
+      glClearColor(clear.r, clear.g, clear.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      stats.samples = 1;
+    } else {
+      const int samples = std::min(preset.samples, maxSamples);
+      bool anyCaster = false;
+      for (const PartDraw& d : parts) anyCaster = anyCaster || casts(d);
+      // Without a caster the map would be cleared and read back as lit everywhere.
+      const bool shadows = preset.shadowMap > 0 && lists.light && anyCaster;
+      // Multisampled and shown pixel for pixel without a blur, the samples are resolved
+      // straight into the window: no resolved copy of the scene, and no pass to show it.
+      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks &&
+                                   size.renderWidth == size.windowWidth &&
+                                   size.renderHeight == size.windowHeight;
+      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow);
+      stats.samples = samples > 1 ? samples : 1;
+      const GLuint drawTarget = multisample.fbo ? multisample.fbo : scene.fbo;
+      const FrameSize target{size.windowWidth, size.windowHeight, std::max(1, size.renderWidth),
+                             std::max(1, size.renderHeight)};
+      for (size_t i = 0; i < lists.cameras.size(); ++i) {
+        const Camera& cam = *lists.cameras[i];
+        Mat4 lightVP(1);
+        if (shadows) {
+          lightVP = lightViewProj(cam, glm::normalize(lists.light->transform().forward()));
+          drawShadowMap(lightVP);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+        drawCamera(cam, lists, preset, i == 0, target, shadows, lightVP);
       }
-      glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
-      drawCamera(cam, lists, parts, preset, i == 0, target, shadows, lightVP);
-    }
-    if (multisample.fbo) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
-      glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
+      if (resolveToWindow) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, target.renderWidth, target.renderHeight, 0, 0, target.renderWidth,
+                          target.renderHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (glGetError() == GL_NO_ERROR) {
+          drawUi(world, size);
+          glBindVertexArray(0);
+          labels.endFrame();
+          return;
+        }
+        // A driver may refuse a resolve between different formats (OpenGL ES does): from now
+        // on the samples go through the scene target, this frame included.
+        windowResolveWorks = false;
+        ensureTargets(size, samples, shadows, preset.shadowMap, true);
+      }
+      if (multisample.fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
+        glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      }
+      const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
 
-    // The render resolution scaled onto the window.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.windowWidth, size.windowHeight);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    fullscreen(copy, shown);
+      // The render resolution scaled onto the window.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, size.windowWidth, size.windowHeight);
+      glDisable(GL_DEPTH_TEST);
+      glDisable(GL_BLEND);
+      glDisable(GL_CULL_FACE);
+      if (!blurOn)
+        setSceneFilter(scene.width == size.windowWidth && scene.height == size.windowHeight
+                           ? GL_NEAREST
+                           : GL_LINEAR);
+      fullscreen(copyProgram(), shown);
+    }
     drawUi(world, size);
     glBindVertexArray(0);
+    labels.endFrame();
   }
 };
 
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::drawFrame(World& world, const FrameSize& size) { impl_->drawFrame(world, size); }
+void Renderer::drawFrame(WorldImpl& world, const FrameSize& size) {
+  impl_->drawFrame(world, size);
+}
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 

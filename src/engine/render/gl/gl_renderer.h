@@ -1,10 +1,17 @@
 #pragma once
 // The OpenGL renderer. One frame:
-//   shadow map (quality 1 and 2) -> each camera in rising depth draws into the offscreen target
-//   of the render resolution: opaque meshes, then sprites, transparent meshes, particles and
-//   world text, back to front -> multisample resolve -> blur when a camera asks for it -> the
-//   target scaled onto the window -> the interface at the window's own resolution, so that its
-//   text stays sharp and its pixels are the ones touches are measured in.
+//   shadow map (quality 1 and 2, with a light and something that casts) -> each camera in rising
+//   depth draws into the offscreen target of the render resolution: opaque meshes near to far,
+//   then sprites, transparent meshes, particles and world text, back to front -> multisample
+//   resolve -> blur when a camera asks for it -> the target scaled onto the window -> the
+//   interface at the window's own resolution, so that its text stays sharp and its pixels are the
+//   ones touches are measured in.
+//
+// What a frame does not need costs nothing: shader programs (and each variant of the mesh
+// shader: texture, lighting, highlights, fog, shadow taps) are built when a draw first needs
+// them; cameras with nothing to draw clear the window to their colour without a target; a
+// multisampled view shown pixel for pixel without a blur resolves straight into the window.
+// Once a scene's lists, labels and interface have grown, a frame makes no heap allocations.
 //
 // Quality presets (rf::qualityLevel()):
 //   0 low     no multisampling, no shadows, no highlights, 40 % of the particles, a cheap blur
@@ -18,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene.h"
+#include "engine/core/world_impl.h"
 
 namespace rf::engine::gl {
 
@@ -37,13 +44,14 @@ struct RenderStats {
 class Renderer {
  public:
   // `gles`: the context is OpenGL ES 3.0 (shaders get the ES version line). Throws
-  // std::runtime_error when a shader does not build.
+  // std::runtime_error when the interface's shader does not build; drawFrame throws the same
+  // for a program it builds on first use.
   explicit Renderer(bool gles);
   ~Renderer();
   Renderer(const Renderer&) = delete;
 
   // Draws the frame into the window's back buffer; the caller swaps.
-  void drawFrame(World& world, const FrameSize& size);
+  void drawFrame(WorldImpl& world, const FrameSize& size);
   // The window's back buffer as RGB rows, top row first (call after drawFrame, before the swap).
   std::vector<uint8_t> readWindow(int width, int height);
   const RenderStats& stats() const;

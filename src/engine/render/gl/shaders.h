@@ -1,13 +1,17 @@
 #pragma once
 // The renderer's shaders. They are written once, inside the GLSL ES 3.00 subset, and get their
 // version line when compiled: "#version 330 core" on the desktop, "#version 300 es" with default
-// precisions on OpenGL ES. Rules that keep them inside the subset: float literals everywhere (no
+// precisions on OpenGL ES. The mesh shader is built per variant from the #defines below, so that
+// a feature a preset or a material leaves out costs nothing: a software rasterizer runs both
+// sides of a branch, even one on a uniform. Rules that keep them inside the subset: float literals everywhere (no
 // int to float conversions), texture() only, explicit attribute and output locations, no
 // geometry stages, no texture buffers, no double precision.
 
 namespace rf::engine::gl::shaders {
 
 // Lit (or unlit) meshes with fog, a directional light, soft shadows and a specular highlight.
+// Variant defines: TEXTURED (the material has a picture), LIT (not unlit), SPECULAR (highlights),
+// FOG, SHADOW_TAPS 0 none, 1 one filtered tap, 2 a soft 3 x 3 kernel.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -15,18 +19,26 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
-uniform mat4 uShadowMatrix;
-uniform float uShadowNormalOffset;  // metres: looked up off the surface, so it never shadows itself
 out vec3 vWorld;
 out vec3 vNormal;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
+#if SHADOW_TAPS > 0
+uniform mat4 uShadowMatrix;
+uniform float uShadowNormalOffset;  // metres: looked up off the surface, so it never shadows itself
 out vec4 vShadow;
+#endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
+#ifdef TEXTURED
   vUv = aUv;
+#endif
+#if SHADOW_TAPS > 0
   vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
@@ -34,59 +46,75 @@ void main() {
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vShadow;
 layout(location = 0) out vec4 fragColor;
 uniform vec4 uColor;
+uniform vec3 uCameraPos;
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
-uniform int uUnlit;
+#endif
+#ifdef LIT
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;   // colour times intensity; black without a light
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
 uniform float uSmoothness;
-uniform float uSpecular;    // 0 turns highlights off
-uniform int uFog;
+#endif
+#ifdef FOG
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;     // start, end (metres from the camera)
-uniform int uShadowTaps;    // 0 none, 1 one filtered tap, 2 a soft 3 x 3 kernel
+#endif
+#if SHADOW_TAPS > 0
+in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 
 float shadowFactor() {
-  if (uShadowTaps == 0) return 1.0;
   vec3 p = vShadow.xyz / vShadow.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  if (uShadowTaps == 1) return texture(uShadowMap, p);
+#if SHADOW_TAPS == 1
+  return texture(uShadowMap, p);
+#else
   float sum = 0.0;
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x)
       sum += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel * 1.5);
   return sum / 9.0;
+#endif
 }
+#endif
 
 void main() {
+#ifdef TEXTURED
   vec4 base = uColor * texture(uTexture, vUv);
+#else
+  vec4 base = uColor;
+#endif
   vec3 color = base.rgb;
-  if (uUnlit == 0) {
-    vec3 n = normalize(vNormal);
-    vec3 toLight = -uLightDir;
-    float shadow = shadowFactor();
-    float diffuse = max(dot(n, toLight), 0.0) * shadow;
-    // A touch of sky from above keeps the unlit sides from going flat.
-    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    color = base.rgb * (ambient + uLightColor * diffuse);
-    if (uSpecular > 0.0 && diffuse > 0.0) {
-      vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
-      float shininess = mix(8.0, 96.0, uSmoothness);
-      color += uLightColor * pow(max(dot(n, h), 0.0), shininess) * uSmoothness * uSpecular * shadow;
-    }
+#ifdef LIT
+  vec3 n = normalize(vNormal);
+  vec3 toLight = -uLightDir;
+#if SHADOW_TAPS > 0
+  float shadow = shadowFactor();
+#else
+  float shadow = 1.0;
+#endif
+  float diffuse = max(dot(n, toLight), 0.0) * shadow;
+  // A touch of sky from above keeps the unlit sides from going flat.
+  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  color = base.rgb * (ambient + uLightColor * diffuse);
+#ifdef SPECULAR
+  if (diffuse > 0.0) {
+    vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
+    float shininess = mix(8.0, 96.0, uSmoothness);
+    color += uLightColor * pow(max(dot(n, h), 0.0), shininess) * uSmoothness * shadow;
   }
-  if (uFog == 1) {
-    float d = length(vWorld - uCameraPos);
-    float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    color = mix(uFogColor, color, f);
-  }
+#endif
+#endif
+#ifdef FOG
+  float d = length(vWorld - uCameraPos);
+  float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+  color = mix(uFogColor, color, f);
+#endif
   fragColor = vec4(color, base.a);
 }
 )";

@@ -309,4 +309,13 @@ std::vector<uint8_t> TextEngine::iconImage(std::string_view name, int size) {
   return rgba;
 }
 
+void LabelCache::endFrame() {
+  // A label unseen for a second of frames is gone or hidden; a hidden one is laid out again
+  // when it shows.
+  constexpr uint64_t kKeepFrames = 60;
+  if (frame_ % kKeepFrames == 0)
+    std::erase_if(entries_, [&](const auto& kv) { return kv.second.frame + kKeepFrames < frame_; });
+  ++frame_;
+}
+
 }  // namespace rf::engine::gl

@@ -52,6 +52,7 @@ struct TextStyle {
   TextAlign alignment = TextAlign::MiddleCenter;
   bool wrap = true;  // break lines at the rectangle's width
   float lineSpacing = 1;
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 class TextEngine {
@@ -92,6 +93,57 @@ class TextEngine {
   std::map<std::tuple<FT_Face, int, uint32_t>, Glyph> glyphs_;
   std::vector<AtlasPage> pages_;
   uint64_t generation_ = 0;
+};
+
+// The glyphs of each label as last laid out, kept between frames: a label is laid out again only
+// when its text, colour, font, rectangle or style changed, or the atlas was emptied. So a label
+// that stays the same costs neither layout nor heap allocations frame after frame.
+class LabelCache {
+ public:
+  // The glyphs of `owner`'s label. `makeRuns()` gives its coloured runs; it is called only when
+  // the label has to be laid out again.
+  template <class MakeRuns>
+  const std::vector<GlyphQuad>& glyphs(const void* owner, const std::string& text, Color color,
+                                       bool markup, const Font* font, const Rect& rect,
+                                       const TextStyle& style, TextEngine& engine,
+                                       MakeRuns&& makeRuns) {
+    Entry& e = entries_[owner];
+    e.frame = frame_;
+    if (!(e.laidOut && e.generation == engine.atlasGeneration() && e.text == text &&
+          e.color == color && e.markup == markup && e.font == font && e.rect.min == rect.min && e.rect.max == rect.max &&
+          e.style == style)) {
+      e.glyphs = engine.layout(makeRuns(), font, rect, style);
+      // Laying out may have emptied the atlas: what was laid out names the pages after that.
+      e.generation = engine.atlasGeneration();
+      e.text = text;
+      e.color = color;
+      e.markup = markup;
+      e.font = font;
+      e.rect = rect;
+      e.style = style;
+      e.laidOut = true;
+    }
+    return e.glyphs;
+  }
+  // Ends a frame: labels not drawn for a while (destroyed, hidden) are forgotten.
+  void endFrame();
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    bool laidOut = false;
+    uint64_t generation = 0;
+    std::string text;
+    Color color;
+    bool markup = false;
+    const Font* font = nullptr;
+    Rect rect;
+    TextStyle style;
+    std::vector<GlyphQuad> glyphs;
+    uint64_t frame = 0;
+  };
+  std::map<const void*, Entry> entries_;
+  uint64_t frame_ = 1;
 };
 
 // The code point of an icon of the icon font by its name, or 0.

@@ -11,8 +11,8 @@ Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 class Builder {
  public:
-  Builder(UiDrawList& list, TextEngine& text, const SpriteMetricsFn& metrics)
-      : list_(list), text_(text), metrics_(metrics) {}
+  Builder(UiDrawList& list, TextEngine& text, const SpriteMetricsFn& metrics, LabelCache* labels)
+      : list_(list), text_(text), metrics_(metrics), labels_(labels) {}
 
   void object(const Object& o, const RectPlacement& p, const CanvasFrame& frame) {
     frame_ = &frame;
@@ -22,9 +22,12 @@ class Builder {
       if (const auto* img = dynamic_cast<const Image*>(c.get())) {
         image(*img, p);
       } else if (const auto* t = dynamic_cast<const Text*>(c.get())) {
-        label(t->runs(), t->font, static_cast<float>(t->fontSize), t->alignment, p);
+        label(t, t->text, t->color, t->richText, [t] { return t->runs(); }, t->font,
+              static_cast<float>(t->fontSize), t->alignment, p);
       } else if (const auto* tm = dynamic_cast<const TextMeshUI*>(c.get())) {
-        label(parseColorMarkup(tm->text, tm->color), nullptr, tm->fontSize, tm->alignment, p);
+        label(tm, tm->text, tm->color, true,
+              [tm] { return parseColorMarkup(tm->text, tm->color); }, nullptr, tm->fontSize,
+              tm->alignment, p);
       }
       if (list_.vertices.size() != before)
         list_.elements.push_back({&o, before, list_.vertices.size() - before});
@@ -113,14 +116,18 @@ class Builder {
     const Vec2 c = r.center(), h = r.size() * 0.5f;
     if (!(h.x > 0 && h.y > 0)) return;
     const float start = 90.0f, end = 90.0f - 360.0f * fill;
-    std::vector<float> angles{start};
+    // The start, the corners swept past (at most eight) and the end.
+    float angles[10];
+    size_t count = 0;
+    angles[count++] = start;
     const float cornerAngle = std::atan2(h.y, h.x) * kRadToDeg;
     for (float corner :
          {cornerAngle, 180 - cornerAngle, -180 + cornerAngle, -cornerAngle, cornerAngle - 360,
           180 - cornerAngle - 360, -180 + cornerAngle - 360, -cornerAngle - 360})
-      if (corner < start && corner > end) angles.push_back(corner);
-    angles.push_back(end);
-    std::sort(angles.begin(), angles.end(), std::greater<float>());
+      if (corner < start && corner > end) angles[count++] = corner;
+    angles[count++] = end;
+    for (size_t i = 1; i < count; ++i)  // descending; a handful of entries
+      for (size_t j = i; j > 0 && angles[j] > angles[j - 1]; --j) std::swap(angles[j], angles[j - 1]);
     auto edgePoint = [&](float deg) {
       const Vec2 d(std::cos(deg * kDegToRad), std::sin(deg * kDegToRad));
       const float sx = std::fabs(d.x) > 1e-6f ? h.x / std::fabs(d.x) : 1e30f;
@@ -132,7 +139,7 @@ class Builder {
       return Vec2(t.x, 1 - t.y);
     };
     const UiVertex centre{screen(p, c), uvOf(c), color};
-    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+    for (size_t i = 0; i + 1 < count; ++i) {
       const Vec2 a = edgePoint(angles[i]), b = edgePoint(angles[i + 1]);
       vertex(tex, centre);
       vertex(tex, {screen(p, a), uvOf(a), color});
@@ -140,9 +147,11 @@ class Builder {
     }
   }
 
-  void label(const std::vector<TextRun>& runs, const Font* font, float fontSize, TextAlign align,
+  template <class MakeRuns>
+  void label(const void* owner, const std::string& source, Color color, bool markup,
+             MakeRuns&& makeRuns, const Font* font, float fontSize, TextAlign align,
              const RectPlacement& p) {
-    if (runs.empty()) return;
+    if (source.empty()) return;
     // Rasterize at the size the text has on screen, rotation and scale included.
     const float det =
         std::fabs(p.toCanvas[0][0] * p.toCanvas[1][1] - p.toCanvas[0][1] * p.toCanvas[1][0]);
@@ -151,25 +160,34 @@ class Builder {
     style.pixelsPerUnit = std::sqrt(det) * frame_->scale;
     style.alignment = align;
     if (!(style.pixelsPerUnit > 0)) return;
-    for (const GlyphQuad& q : text_.layout(runs, font, p.rect, style))
-      quad({nullptr, q.page}, p, {q.min, q.max}, q.uvMin, q.uvMax, rgba(q.color));
+    auto emit = [&](const std::vector<GlyphQuad>& glyphs) {
+      for (const GlyphQuad& q : glyphs)
+        quad({nullptr, q.page}, p, {q.min, q.max}, q.uvMin, q.uvMax, rgba(q.color));
+    };
+    if (labels_)
+      emit(labels_->glyphs(owner, source, color, markup, font, p.rect, style, text_, makeRuns));
+    else
+      emit(text_.layout(makeRuns(), font, p.rect, style));
   }
 
   UiDrawList& list_;
   TextEngine& text_;
   const SpriteMetricsFn& metrics_;
+  LabelCache* labels_;
   const CanvasFrame* frame_ = nullptr;
 };
 
 }  // namespace
 
-UiDrawList buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
-                           const SpriteMetricsFn& metrics) {
-  UiDrawList list;
-  Builder b(list, text, metrics);
-  for (const UiLayer& l : uiLayers(world, screenSize))
+void buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
+                     const SpriteMetricsFn& metrics, UiDrawList& out, LabelCache* labels) {
+  out.vertices.clear();
+  out.batches.clear();
+  out.elements.clear();
+  Builder b(out, text, metrics, labels);
+  uiLayers(world, screenSize, out.layers);
+  for (const UiLayer& l : out.layers)
     for (const auto& [o, p] : l.objects) b.object(*o, p, l.frame);
-  return list;
 }
 
 }  // namespace rf::engine::gl

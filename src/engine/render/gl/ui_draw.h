@@ -42,6 +42,7 @@ struct UiDrawList {
   std::vector<UiBatch> batches;
   // In drawing order: what lies on top at a point can be compared with the touch routing.
   std::vector<UiElement> elements;
+  std::vector<UiLayer> layers;  // the walk's scratch space
 };
 
 // Size and nine-slice border of a sprite's picture, in pixels.
@@ -50,8 +51,17 @@ struct SpriteMetrics {
 };
 using SpriteMetricsFn = std::function<SpriteMetrics(const Sprite*)>;
 
-// Builds the draw list of every canvas of `world` for a screen of `screenSize` pixels.
-UiDrawList buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
-                           const SpriteMetricsFn& metrics);
+// Builds the draw list of every canvas of `world` for a screen of `screenSize` pixels into `out`
+// (emptied first; its storage is reused). With `labels`, labels that did not change since the
+// last frame keep their layout.
+void buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
+                     const SpriteMetricsFn& metrics, UiDrawList& out,
+                     LabelCache* labels = nullptr);
+inline UiDrawList buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
+                                  const SpriteMetricsFn& metrics) {
+  UiDrawList list;
+  buildUiDrawList(world, screenSize, text, metrics, list);
+  return list;
+}
 
 }  // namespace rf::engine::gl

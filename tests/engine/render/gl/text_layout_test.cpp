@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/render/render_module.h"
+#include "support/case_names.h"
 
 namespace rf::engine::gl {
 namespace {
@@ -106,6 +107,90 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
                        "b"),
             (std::u32string{0xFFFD, U'b'}));
   EXPECT_EQ(decodeUtf8("\xE8\xB7"), (std::u32string{0xFFFD, 0xFFFD}));
+}
+
+}  // namespace
+}  // namespace rf::engine::gl
+
+namespace rf::engine::gl {
+namespace {
+
+// One change to a label between two frames, and whether it has to be laid out again.
+struct LabelChange {
+  const char* name;
+  void (*change)(std::string& text, Color& color, bool& markup, Rect& rect, TextStyle& style);
+  bool laidOutAgain;
+};
+void PrintTo(const LabelChange& c, std::ostream* os) { *os << c.name; }
+
+class LabelCacheTest : public TextLayout, public ::testing::WithParamInterface<LabelChange> {};
+
+TEST_P(LabelCacheTest, LaysALabelOutAgainOnlyWhenItChanged) {
+  LabelCache cache;
+  std::string text = "score 120";
+  Color color{1, 1, 0, 1};
+  bool markup = false;
+  Rect rect{{0, 0}, {300, 40}};
+  TextStyle style;
+  style.fontSize = 20;
+  int made = 0;
+  auto draw = [&] {
+    const std::vector<GlyphQuad>& g =
+        cache.glyphs(this, text, color, markup, nullptr, rect, style, engine_, [&] {
+          ++made;
+          return std::vector<TextRun>{{text, color}};
+        });
+    cache.endFrame();
+    return g;
+  };
+  draw();
+  GetParam().change(text, color, markup, rect, style);
+  const std::vector<GlyphQuad> second = draw();
+  EXPECT_EQ(made, GetParam().laidOutAgain ? 2 : 1);
+  // Whatever the cache kept is what a fresh layout gives.
+  const std::vector<GlyphQuad> fresh = engine_.layout({{text, color}}, nullptr, rect, style);
+  ASSERT_EQ(second.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(second[i].min, fresh[i].min);
+    EXPECT_EQ(second[i].uvMin, fresh[i].uvMin);
+    EXPECT_EQ(second[i].color, fresh[i].color);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LabelCacheTest,
+    ::testing::Values(
+        LabelChange{"Nothing", [](std::string&, Color&, bool&, Rect&, TextStyle&) {}, false},
+        LabelChange{"Text", [](std::string& t, Color&, bool&, Rect&, TextStyle&) { t = "score 130"; },
+                    true},
+        LabelChange{"Colour", [](std::string&, Color& c, bool&, Rect&, TextStyle&) { c.g = 0; },
+                    true},
+        LabelChange{"Markup", [](std::string&, Color&, bool& m, Rect&, TextStyle&) { m = true; },
+                    true},
+        LabelChange{"Rectangle",
+                    [](std::string&, Color&, bool&, Rect& r, TextStyle&) { r.max.x = 200; }, true},
+        LabelChange{"Size",
+                    [](std::string&, Color&, bool&, Rect&, TextStyle& s) { s.fontSize = 24; },
+                    true}),
+    test::byName);
+
+TEST_F(TextLayout, ALabelCacheForgetsLabelsNoLongerDrawn) {
+  LabelCache cache;
+  TextStyle style;
+  const int owners[2] = {0, 0};
+  auto draw = [&](const void* owner) {
+    cache.glyphs(owner, "go", Color{}, false, nullptr, Rect{{0, 0}, {100, 40}}, style, engine_,
+                 [] { return std::vector<TextRun>{{"go", Color{}}}; });
+  };
+  draw(&owners[0]);
+  draw(&owners[1]);
+  cache.endFrame();
+  EXPECT_EQ(cache.size(), 2u);
+  for (int i = 0; i < 200; ++i) {
+    draw(&owners[0]);
+    cache.endFrame();
+  }
+  EXPECT_EQ(cache.size(), 1u) << "a label gone for seconds is not kept";
 }
 
 }  // namespace
