@@ -51,6 +51,8 @@ printf '%-22s %10s %12s %9s\n' target seconds executions findings
 for name in "${names[@]}"; do
   work=$build/fuzz/work/$name
   runs=$( (grep -ho 'stat::number_of_executed_units: *[0-9]*' "$work/log" || true) | awk '{s+=$2} END {print s+0}')
+  # Fork mode prints no final stats; its last progress line has the count.
+  [ "$runs" -gt 0 ] || runs=$( (grep -o '^#[0-9]*:' "$work/log" || true) | tail -1 | tr -dc 0-9)
   found=$(find "$work/findings" -type f | wc -l)
   printf '%-22s %10s %12s %9s\n' "$name" "$seconds" "$runs" "$found"
   # What crashed children of a long run leave behind: their copies of the assets.
