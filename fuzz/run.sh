@@ -39,24 +39,32 @@ while read -r name exe seeds; do
   args=(-max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 -dict="$dict"
         -artifact_prefix="$work/findings/" -print_final_stats=1)
   [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
-  # The fuzzer's working folder holds the per-process assets copy the harness makes.
-  (cd "$work" && TMPDIR=$work exec "$exe" "${args[@]}" corpus seeds >log 2>&1) &
+  # The harness copies the assets once per process and writes each input into the copy: on a
+  # disk, rewriting a file waits for the disk (16 times slower here), so the copy goes to
+  # memory when the machine has a memory file system.
+  scratch=$work
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm/ragflip-fuzz-$name.$$; mkdir -p "$scratch"; fi
+  # The CPU seconds of the fuzzer and all its processes, from the shell that waited for them.
+  (cd "$work" && TMPDIR=$scratch "$exe" "${args[@]}" corpus seeds >log 2>&1 || true; times >cpu) &
   pids+=($!)
   names+=("$name")
 done <"$manifest"
 
 status=0
 for i in "${!pids[@]}"; do wait "${pids[$i]}" || true; done
-printf '%-22s %10s %12s %9s\n' target seconds executions findings
+printf '%-22s %10s %12s %12s %9s\n' target seconds cpu-seconds executions findings
 for name in "${names[@]}"; do
   work=$build/fuzz/work/$name
   runs=$( (grep -ho 'stat::number_of_executed_units: *[0-9]*' "$work/log" || true) | awk '{s+=$2} END {print s+0}')
   # Fork mode prints no final stats; its last progress line has the count.
   [ "$runs" -gt 0 ] || runs=$( (grep -o '^#[0-9]*:' "$work/log" || true) | tail -1 | tr -dc 0-9)
   found=$(find "$work/findings" -type f | wc -l)
-  printf '%-22s %10s %12s %9s\n' "$name" "$seconds" "$runs" "$found"
+  # `times`: the shell's own line, then its children's "user system" as "XmY.ZZZs".
+  cpu=$(sed -n 2p "$work/cpu" 2>/dev/null |
+        awk '{t=0; for (i=1; i<=2; i++) {split($i, a, "m"); t+=a[1]*60+a[2]}; printf "%d", t}')
+  printf '%-22s %10s %12s %12s %9s\n' "$name" "$seconds" "${cpu:-?}" "$runs" "$found"
   # What crashed children of a long run leave behind: their copies of the assets.
-  rm -rf "$work"/ragflip-fuzz-*
+  rm -rf "$work"/ragflip-fuzz-* /dev/shm/ragflip-fuzz-"$name".$$
   [ "$found" -eq 0 ] || status=1
 done
 [ $status -eq 0 ] || echo "findings are in $build/fuzz/work/*/findings; see each log" >&2
