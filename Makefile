@@ -1,11 +1,15 @@
 # The two commands of the README: `make run` and `make test`; `make content` rewrites the
 # generated content of assets/ after a change to its generator; `make killtest` kills a writer of
-# the save 1,000 times and checks the file after each kill.
+# the save 1,000 times and checks the file after each kill; `make fuzz FUZZ_SECONDS=N` runs every
+# fuzz target of the content loaders for N seconds (clang, in build-fuzz).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 
-.PHONY: run test test-sanitize deps build build-sanitize bench content killtest clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +36,17 @@ test-sanitize: build-sanitize
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+		-DCMAKE_CXX_COMPILER=clang++-14 -DRAGFLIP_FUZZ=ON -DRAGFLIP_TESTS=OFF -DRAGFLIP_BENCH=OFF
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ragflip_fuzzers
+
+# FUZZ_TARGETS="scene prefab" runs only those; FUZZ_KEEP_GOING=1 goes on after a finding.
+fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 bench: build
 	./$(BUILD)/bench/ragflip_bench
 
@@ -43,4 +58,4 @@ content: deps
 	python3 tools/hero_content/gen_hero.py assets
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

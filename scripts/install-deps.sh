@@ -10,6 +10,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
