@@ -130,7 +130,8 @@ enum MeshFeature : unsigned {
   kLit = 2,
   kSpecular = 4,
   kFog = 8,
-  kShadowShift = 4,  // taps 0..2 in the bits above
+  kPerVertex = 16,   // light worked out at the vertices
+  kShadowShift = 5,  // taps 0..2 in the bits above
 };
 constexpr unsigned kMeshVariants = 3u << kShadowShift;
 
@@ -140,6 +141,7 @@ std::string meshDefines(unsigned key) {
   if (key & kLit) d += "#define LIT\n";
   if (key & kSpecular) d += "#define SPECULAR\n";
   if (key & kFog) d += "#define FOG\n";
+  if (key & kPerVertex) d += "#define PER_VERTEX\n";
   d += "#define SHADOW_TAPS " + std::to_string(key >> kShadowShift) + "\n";
   return d;
 }
@@ -300,16 +302,17 @@ struct Preset {
   float particles;  // share of each effect's particles
   int blurDivisor;  // blur at 1/n of the render resolution
   int blurPasses;
+  bool perVertex;  // light per vertex rather than per pixel
 };
 
 Preset presetFor(int quality) {
   switch (std::clamp(quality, 0, 2)) {
     case 0:
-      return {1, 0, 0, 0.0f, 0.4f, 4, 2};
+      return {1, 0, 0, 0.0f, 0.4f, 4, 2, true};
     case 1:
-      return {2, 1024, 1, 1.0f, 0.7f, 2, 3};
+      return {2, 1024, 1, 1.0f, 0.7f, 2, 3, false};
     default:
-      return {4, 2048, 2, 1.0f, 1.0f, 2, 4};
+      return {4, 2048, 2, 1.0f, 1.0f, 2, 4, false};
   }
 }
 
@@ -468,6 +471,7 @@ struct Renderer::Impl {
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
   GLint sceneFilter = 0;        // the scene texture's filter as last set
   bool windowResolveWorks = true;
+  bool windowDepth = false;  // the window has a depth buffer a view can be drawn against
   RenderStats stats;
   QuadBatcher batcher;
   // Scratch lists, kept between frames so that a frame allocates nothing once they have grown.
@@ -508,6 +512,11 @@ struct Renderer::Impl {
     white = uploadImage(whiteImage());
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(1, maxSamples);
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    windowDepth = glGetError() == GL_NO_ERROR && depthBits >= 16;
   }
 
   ~Impl() {
@@ -764,6 +773,7 @@ struct Renderer::Impl {
       if (shadows) key |= static_cast<unsigned>(preset.shadowTaps) << kShadowShift;
     }
     if (renderSettings().fog) key |= kFog;
+    if (preset.perVertex) key |= kPerVertex;
     return key;
   }
 
@@ -1109,12 +1119,15 @@ struct Renderer::Impl {
       const bool shadows = preset.shadowMap > 0 && lists.light && anyCaster;
       // Multisampled and shown pixel for pixel without a blur, the samples are resolved
       // straight into the window: no resolved copy of the scene, and no pass to show it.
-      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks &&
-                                   size.renderWidth == size.windowWidth &&
-                                   size.renderHeight == size.windowHeight;
-      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow);
+      const bool pixelForPixel =
+          size.renderWidth == size.windowWidth && size.renderHeight == size.windowHeight;
+      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks && pixelForPixel;
+      // Nor multisampled nor blurred, shown pixel for pixel: the cameras draw into the window
+      // itself, with no target, no copy to show it and no clear of a target.
+      const bool direct = samples <= 1 && !blurOn && windowDepth && pixelForPixel;
+      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow && !direct);
       stats.samples = samples > 1 ? samples : 1;
-      const GLuint drawTarget = multisample.fbo ? multisample.fbo : scene.fbo;
+      const GLuint drawTarget = direct ? 0 : multisample.fbo ? multisample.fbo : scene.fbo;
       const FrameSize target{size.windowWidth, size.windowHeight, std::max(1, size.renderWidth),
                              std::max(1, size.renderHeight)};
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
@@ -1126,6 +1139,12 @@ struct Renderer::Impl {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         drawCamera(cam, lists, preset, i == 0, target, shadows, lightVP);
+      }
+      if (direct) {
+        drawUi(world, size);
+        glBindVertexArray(0);
+        labels.endFrame();
+        return;
       }
       if (resolveToWindow) {
         while (glGetError() != GL_NO_ERROR) {
