@@ -149,6 +149,7 @@ std::string meshDefines(unsigned key) {
 struct Texture {
   GLuint id = 0;
   int width = 0, height = 0, border = 0;
+  bool opaque = false;  // every pixel's alpha is 1
 };
 
 Texture uploadImage(const SpriteImage& img) {
@@ -156,6 +157,8 @@ Texture uploadImage(const SpriteImage& img) {
   t.width = img.width;
   t.height = img.height;
   t.border = img.border;
+  t.opaque = true;
+  for (size_t i = 3; i < img.rgba.size() && t.opaque; i += 4) t.opaque = img.rgba[i] == 255;
   glGenTextures(1, &t.id);
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -424,9 +427,13 @@ struct QuadVertex {
   Vec4 color;
 };
 
+// `magnified`: no quad of the batch shows its picture smaller than the picture's own pixels, so
+// sampling without the smaller levels draws the same (a software rasterizer spends most of a
+// textured pixel on choosing and blending levels). `opaque`: nothing to blend.
 struct QuadBatch {
   GLuint texture;
   size_t first, count;
+  bool magnified, opaque;
 };
 
 class QuadBatcher {
@@ -436,9 +443,11 @@ class QuadBatcher {
     batches.clear();
   }
   // Corners in order lower left, lower right, upper right, upper left; uv has v = 0 at the top.
-  void quad(GLuint texture, const Vec3 (&c)[4], const Vec2 (&uv)[4], const Vec4& color) {
-    if (batches.empty() || batches.back().texture != texture)
-      batches.push_back({texture, vertices.size(), 0});
+  void quad(GLuint texture, const Vec3 (&c)[4], const Vec2 (&uv)[4], const Vec4& color,
+            bool magnified = false, bool opaque = false) {
+    if (batches.empty() || batches.back().texture != texture ||
+        batches.back().magnified != magnified || batches.back().opaque != opaque)
+      batches.push_back({texture, vertices.size(), 0, magnified, opaque});
     for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], uv[i], color});
     batches.back().count += 6;
   }
@@ -457,6 +466,7 @@ struct Renderer::Impl {
   std::unique_ptr<Program> meshVariants[kMeshVariants];
   std::unique_ptr<Program> shadow, quad, copy, blur;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
+  GLuint magnifiedSampler = 0;  // linear, without the smaller levels (QuadBatch::magnified)
   Texture white, particleDot;
   std::unordered_map<const Sprite*, Texture> sprites;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -510,6 +520,11 @@ struct Renderer::Impl {
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
     glBindVertexArray(0);
     white = uploadImage(whiteImage());
+    glGenSamplers(1, &magnifiedSampler);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(1, maxSamples);
     GLint depthBits = 0;
@@ -535,6 +550,7 @@ struct Renderer::Impl {
       glDeleteBuffers(1, &g.vbo);
       glDeleteBuffers(1, &g.ibo);
     }
+    glDeleteSamplers(1, &magnifiedSampler);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteBuffers(1, &quadVbo);
@@ -845,12 +861,24 @@ struct Renderer::Impl {
                  static_cast<GLsizeiptr>(batcher.vertices.size() * sizeof(QuadVertex)),
                  batcher.vertices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
+    // The callers draw quads blended; a batch with nothing to blend turns it off for itself.
+    bool blending = true, sampler = false;
     for (const QuadBatch& b : batcher.batches) {
       glBindTexture(GL_TEXTURE_2D, b.texture);
+      if (b.magnified != sampler) {
+        glBindSampler(0, b.magnified ? magnifiedSampler : 0);
+        sampler = b.magnified;
+      }
+      if (b.opaque == blending) {
+        b.opaque ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+        blending = !b.opaque;
+      }
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
       ++stats.drawCalls;
       stats.triangles += b.count / 3;
     }
+    if (sampler) glBindSampler(0, 0);
+    if (!blending) glEnable(GL_BLEND);
     batcher.clear();
   }
 
@@ -879,7 +907,7 @@ struct Renderer::Impl {
       if (a.order != b.order) return a.order < b.order;
       return a.distance > b.distance;
     });
-    const Vec3 camRight = cam.right(), camUp = cam.up();
+    const Vec3 camRight = cam.right(), camUp = cam.up(), camForward = cam.forward();
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (const WorldItem& it : items) {
       if (it.kind == 0) {
@@ -892,7 +920,17 @@ struct Renderer::Impl {
         const Vec3 p = t.position();
         const Vec3 c[4] = {p - right * half.x - up * half.y, p + right * half.x - up * half.y,
                            p + right * half.x + up * half.y, p - right * half.x + up * half.y};
-        batcher.quad(spriteTexture(sr.sprite).id, c, uvs, rgba(sr.color));
+        const Texture& tex = spriteTexture(sr.sprite);
+        // Smallest on screen at its farthest corner, and squeezed by the angle it is seen at.
+        float far = 0;
+        for (const Vec3& corner : c) far = std::max(far, glm::dot(corner - eye, camForward));
+        const float facing =
+            sr.billboard ? 1.0f : std::fabs(glm::dot(glm::normalize(glm::cross(right, up)), camForward));
+        const float pixelsPerMetre = far > 0 ? pixelsPerMetreAtOne * facing / far : 0;
+        const bool magnified = 2.0f * half.x * pixelsPerMetre >= static_cast<float>(tex.width) &&
+                               2.0f * half.y * pixelsPerMetre >= static_cast<float>(tex.height);
+        const Vec4 color = rgba(sr.color);
+        batcher.quad(tex.id, c, uvs, color, magnified, tex.opaque && color.a >= 1.0f);
       } else if (it.kind == 1) {
         const ParticleEffect& e = *s.particles[it.index];
         billboards.clear();
@@ -1061,6 +1099,25 @@ struct Renderer::Impl {
     sceneFilter = filter;
   }
 
+  // Whether every triangle of an interface batch shows at most one texel of `t` per pixel: the
+  // texel steps of one pixel to the right and one down, from the triangle's uv gradient.
+  static bool uiMagnified(const UiDrawList& list, const UiBatch& b, const Texture& t) {
+    const Vec2 texels(static_cast<float>(t.width), static_cast<float>(t.height));
+    for (size_t i = b.first; i + 2 < b.first + b.count; i += 3) {
+      const UiVertex& v0 = list.vertices[i];
+      const Vec2 e1 = list.vertices[i + 1].position - v0.position,
+                 e2 = list.vertices[i + 2].position - v0.position;
+      const float det = e1.x * e2.y - e1.y * e2.x;
+      if (std::fabs(det) < 1e-6f) continue;  // covers no pixel
+      const Vec2 t1 = (list.vertices[i + 1].uv - v0.uv) * texels,
+                 t2 = (list.vertices[i + 2].uv - v0.uv) * texels;
+      // d(texel)/dx and d(texel)/dy: [t1 t2] times the inverse of [e1 e2].
+      const Vec2 ddx = (t1 * e2.y - t2 * e1.y) / det, ddy = (t2 * e1.x - t1 * e2.x) / det;
+      if (glm::dot(ddx, ddx) > 1.0f || glm::dot(ddy, ddy) > 1.0f) return false;
+    }
+    return true;
+  }
+
   void drawUi(World& world, const FrameSize& size) {
     buildUiDrawList(
         world, Vec2(size.windowWidth, size.windowHeight), text,
@@ -1073,10 +1130,17 @@ struct Renderer::Impl {
     uploadAtlas();
     if (list.vertices.empty()) return;
     for (const UiBatch& b : list.batches) {
-      const GLuint tex = b.texture.atlasPage >= 0 ? atlasTexture(b.texture.atlasPage)
-                                                  : spriteTexture(b.texture.sprite).id;
-      if (batcher.batches.empty() || batcher.batches.back().texture != tex)
-        batcher.batches.push_back({tex, batcher.vertices.size(), 0});
+      const bool glyphs = b.texture.atlasPage >= 0;
+      const Texture& sprite = glyphs ? white : spriteTexture(b.texture.sprite);
+      const GLuint tex = glyphs ? atlasTexture(b.texture.atlasPage) : sprite.id;
+      // Glyph pages have no smaller levels to skip, and their coverage is blended.
+      const bool magnified = !glyphs && uiMagnified(list, b, sprite);
+      bool opaque = !glyphs && sprite.opaque;
+      for (size_t i = b.first; opaque && i < b.first + b.count; ++i)
+        opaque = list.vertices[i].color.a >= 1.0f;
+      const QuadBatch* last = batcher.batches.empty() ? nullptr : &batcher.batches.back();
+      if (!last || last->texture != tex || last->magnified != magnified || last->opaque != opaque)
+        batcher.batches.push_back({tex, batcher.vertices.size(), 0, magnified, opaque});
       for (size_t i = b.first; i < b.first + b.count; ++i) {
         const UiVertex& v = list.vertices[i];
         batcher.vertices.push_back({Vec3(v.position, 0), v.uv, v.color});
