@@ -489,6 +489,11 @@ struct Renderer::Impl {
   std::vector<Object*> walk;
   std::vector<PartDraw> parts;
   std::vector<const PartDraw*> opaque, transparent;
+  // What the shadow map holds: drawn from this light view, with these casters where they were.
+  // While neither changes the map is kept (a still scene draws it once).
+  Mat4 shadowView{0};
+  std::vector<std::pair<const GpuMesh::Part*, Mat4>> shadowCasters;
+  bool shadowValid = false;
   struct WorldItem {
     int order;
     float distance;
@@ -726,10 +731,13 @@ struct Renderer::Impl {
     } else if (multisample.fbo) {
       multisample.destroy();
     }
-    if (shadows && shadowMap.size != shadowSize)
+    if (shadows && shadowMap.size != shadowSize) {
       shadowMap.create(shadowSize);
-    else if (!shadows && shadowMap.fbo)
+      shadowValid = false;
+    } else if (!shadows && shadowMap.fbo) {
       shadowMap.destroy();
+      shadowValid = false;
+    }
   }
 
   // An orthographic view from the light over the part of the scene the camera sees well.
@@ -749,7 +757,26 @@ struct Renderer::Impl {
     return glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, radius * 4.0f) * view;
   }
 
+  bool shadowMapCurrent(const Mat4& lightVP) const {
+    if (!shadowValid || lightVP != shadowView) return false;
+    size_t i = 0;
+    for (const PartDraw& d : parts) {
+      if (!casts(d)) continue;
+      if (i >= shadowCasters.size() || shadowCasters[i].first != d.part ||
+          shadowCasters[i].second != d.model)
+        return false;
+      ++i;
+    }
+    return i == shadowCasters.size();
+  }
+
   void drawShadowMap(const Mat4& lightVP) {
+    if (shadowMapCurrent(lightVP)) return;
+    shadowValid = true;
+    shadowView = lightVP;
+    shadowCasters.clear();
+    for (const PartDraw& d : parts)
+      if (casts(d)) shadowCasters.emplace_back(d.part, d.model);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
     glViewport(0, 0, shadowMap.size, shadowMap.size);
     glClear(GL_DEPTH_BUFFER_BIT);
