@@ -244,7 +244,10 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // A view drawn at the window's size without multisampling or a blur goes straight into the
-  // window and tests depth there; a frame that does not draw so never touches these pages.
+  // window and tests depth there: no target, no copy (a quarter of a low-preset frame on a
+  // software driver). The price is the buffer itself in every scene, 4 bytes a pixel, that a
+  // software driver clears when it makes it, drawn into or not; without it the renderer draws
+  // every frame through its target.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
