@@ -14,6 +14,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "engine/store/sqlite_store.h"
 #include "support/case_names.h"
 #include "support/engine_fixture.h"
 
@@ -26,6 +27,8 @@ struct ContextCase {
   const char* name;
   const char* environment;  // extra variables for the run
   const char* version;      // what the context reports
+  int quality;              // the stored graphics quality: 0 draws into the window itself, 2
+                            // through multisampled samples and a shadow map
 };
 void PrintTo(const ContextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -37,6 +40,12 @@ TEST_P(DemoScreenshot, HasTheWindowSizeAndShowsTheScene) {
   test::TempDir dir;
   const std::string png = (dir.path() / "demo.png").string();
   const std::string log = (dir.path() / "run.log").string();
+  {
+    engine::StoreOpenResult opened = engine::openSettingsStore(dir.path() / "data");
+    ASSERT_TRUE(opened.store);
+    opened.store->setInts({{"graphicQuality", GetParam().quality}, {"firstTimeInTheGame", 1}});
+    opened.store->checkpoint();
+  }
   // Under the sanitizers the leak check is left to the headless tests: the software GL driver
   // leaks a few allocations at exit from a library it has already unloaded, so they cannot even
   // be told apart by name. Memory errors are still caught here.
@@ -75,10 +84,13 @@ TEST_P(DemoScreenshot, HasTheWindowSizeAndShowsTheScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, DemoScreenshot,
-                         ::testing::Values(ContextCase{"OpenGL33Core", "", "Core Profile"},
+                         ::testing::Values(ContextCase{"OpenGL33CoreHigh", "", "Core Profile", 2},
+                                           ContextCase{"OpenGL33CoreLow", "", "Core Profile", 0},
                                            // The shaders must stay inside what a phone runs.
-                                           ContextCase{"OpenGLES30", "RAGFLIP_GLES=1",
-                                                       "OpenGL ES 3"}),
+                                           ContextCase{"OpenGLES30High", "RAGFLIP_GLES=1",
+                                                       "OpenGL ES 3", 2},
+                                           ContextCase{"OpenGLES30Low", "RAGFLIP_GLES=1",
+                                                       "OpenGL ES 3", 0}),
                          test::byName);
 
 }  // namespace

@@ -243,16 +243,27 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D view has its own target
+  // A view drawn at the window's size without multisampling or a blur goes straight into the
+  // window and tests depth there: no target, no copy (a quarter of a low-preset frame on a
+  // software driver). The price is the buffer itself in every scene, 4 bytes a pixel, that a
+  // software driver clears when it makes it, drawn into or not; without it the renderer draws
+  // every frame through its target.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
   const int w = std::clamp(options.screenWidth, 1, 16384),
             h = std::clamp(options.screenHeight, 1, 16384);
-  SDL_Window* window =
-      SDL_CreateWindow("ragflip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  auto open = [&] {
+    return SDL_CreateWindow("ragflip", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  };
+  SDL_Window* window = open();
+  if (!window) {  // a display without a depth visual: the renderer then draws through a target
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window = open();
+  }
   if (!window) {
     std::fprintf(stderr, "ragflip: no window (%s); running headless\n", SDL_GetError());
     SDL_Quit();

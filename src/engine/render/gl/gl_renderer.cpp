@@ -130,7 +130,8 @@ enum MeshFeature : unsigned {
   kLit = 2,
   kSpecular = 4,
   kFog = 8,
-  kShadowShift = 4,  // taps 0..2 in the bits above
+  kPerVertex = 16,   // light worked out at the vertices
+  kShadowShift = 5,  // taps 0..2 in the bits above
 };
 constexpr unsigned kMeshVariants = 3u << kShadowShift;
 
@@ -140,6 +141,7 @@ std::string meshDefines(unsigned key) {
   if (key & kLit) d += "#define LIT\n";
   if (key & kSpecular) d += "#define SPECULAR\n";
   if (key & kFog) d += "#define FOG\n";
+  if (key & kPerVertex) d += "#define PER_VERTEX\n";
   d += "#define SHADOW_TAPS " + std::to_string(key >> kShadowShift) + "\n";
   return d;
 }
@@ -147,6 +149,7 @@ std::string meshDefines(unsigned key) {
 struct Texture {
   GLuint id = 0;
   int width = 0, height = 0, border = 0;
+  bool opaque = false;  // every pixel's alpha is 1
 };
 
 Texture uploadImage(const SpriteImage& img) {
@@ -154,6 +157,8 @@ Texture uploadImage(const SpriteImage& img) {
   t.width = img.width;
   t.height = img.height;
   t.border = img.border;
+  t.opaque = true;
+  for (size_t i = 3; i < img.rgba.size() && t.opaque; i += 4) t.opaque = img.rgba[i] == 255;
   glGenTextures(1, &t.id);
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -300,16 +305,17 @@ struct Preset {
   float particles;  // share of each effect's particles
   int blurDivisor;  // blur at 1/n of the render resolution
   int blurPasses;
+  bool perVertex;  // light per vertex rather than per pixel
 };
 
 Preset presetFor(int quality) {
   switch (std::clamp(quality, 0, 2)) {
     case 0:
-      return {1, 0, 0, 0.0f, 0.4f, 4, 2};
+      return {1, 0, 0, 0.0f, 0.4f, 4, 2, true};
     case 1:
-      return {2, 1024, 1, 1.0f, 0.7f, 2, 3};
+      return {2, 1024, 1, 1.0f, 0.7f, 2, 3, false};
     default:
-      return {4, 2048, 2, 1.0f, 1.0f, 2, 4};
+      return {4, 2048, 2, 1.0f, 1.0f, 2, 4, false};
   }
 }
 
@@ -421,9 +427,13 @@ struct QuadVertex {
   Vec4 color;
 };
 
+// `magnified`: no quad of the batch shows its picture smaller than the picture's own pixels, so
+// sampling without the smaller levels draws the same (a software rasterizer spends most of a
+// textured pixel on choosing and blending levels). `opaque`: nothing to blend.
 struct QuadBatch {
   GLuint texture;
   size_t first, count;
+  bool magnified, opaque;
 };
 
 class QuadBatcher {
@@ -433,9 +443,11 @@ class QuadBatcher {
     batches.clear();
   }
   // Corners in order lower left, lower right, upper right, upper left; uv has v = 0 at the top.
-  void quad(GLuint texture, const Vec3 (&c)[4], const Vec2 (&uv)[4], const Vec4& color) {
-    if (batches.empty() || batches.back().texture != texture)
-      batches.push_back({texture, vertices.size(), 0});
+  void quad(GLuint texture, const Vec3 (&c)[4], const Vec2 (&uv)[4], const Vec4& color,
+            bool magnified = false, bool opaque = false) {
+    if (batches.empty() || batches.back().texture != texture ||
+        batches.back().magnified != magnified || batches.back().opaque != opaque)
+      batches.push_back({texture, vertices.size(), 0, magnified, opaque});
     for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], uv[i], color});
     batches.back().count += 6;
   }
@@ -454,6 +466,7 @@ struct Renderer::Impl {
   std::unique_ptr<Program> meshVariants[kMeshVariants];
   std::unique_ptr<Program> shadow, quad, copy, blur;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
+  GLuint magnifiedSampler = 0;  // linear, without the smaller levels (QuadBatch::magnified)
   Texture white, particleDot;
   std::unordered_map<const Sprite*, Texture> sprites;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -468,6 +481,7 @@ struct Renderer::Impl {
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
   GLint sceneFilter = 0;        // the scene texture's filter as last set
   bool windowResolveWorks = true;
+  bool windowDepth = false;  // the window has a depth buffer a view can be drawn against
   RenderStats stats;
   QuadBatcher batcher;
   // Scratch lists, kept between frames so that a frame allocates nothing once they have grown.
@@ -475,6 +489,11 @@ struct Renderer::Impl {
   std::vector<Object*> walk;
   std::vector<PartDraw> parts;
   std::vector<const PartDraw*> opaque, transparent;
+  // What the shadow map holds: drawn from this light view, with these casters where they were.
+  // While neither changes the map is kept (a still scene draws it once).
+  Mat4 shadowView{0};
+  std::vector<std::pair<const GpuMesh::Part*, Mat4>> shadowCasters;
+  bool shadowValid = false;
   struct WorldItem {
     int order;
     float distance;
@@ -506,8 +525,18 @@ struct Renderer::Impl {
                           reinterpret_cast<void*>(offsetof(QuadVertex, color)));
     glBindVertexArray(0);
     white = uploadImage(whiteImage());
+    glGenSamplers(1, &magnifiedSampler);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(magnifiedSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     maxSamples = std::max(1, maxSamples);
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    windowDepth = glGetError() == GL_NO_ERROR && depthBits >= 16;
   }
 
   ~Impl() {
@@ -526,6 +555,7 @@ struct Renderer::Impl {
       glDeleteBuffers(1, &g.vbo);
       glDeleteBuffers(1, &g.ibo);
     }
+    glDeleteSamplers(1, &magnifiedSampler);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteBuffers(1, &quadVbo);
@@ -701,10 +731,13 @@ struct Renderer::Impl {
     } else if (multisample.fbo) {
       multisample.destroy();
     }
-    if (shadows && shadowMap.size != shadowSize)
+    if (shadows && shadowMap.size != shadowSize) {
       shadowMap.create(shadowSize);
-    else if (!shadows && shadowMap.fbo)
+      shadowValid = false;
+    } else if (!shadows && shadowMap.fbo) {
       shadowMap.destroy();
+      shadowValid = false;
+    }
   }
 
   // An orthographic view from the light over the part of the scene the camera sees well.
@@ -724,7 +757,26 @@ struct Renderer::Impl {
     return glm::orthoLH_NO(-radius, radius, -radius, radius, 0.0f, radius * 4.0f) * view;
   }
 
+  bool shadowMapCurrent(const Mat4& lightVP) const {
+    if (!shadowValid || lightVP != shadowView) return false;
+    size_t i = 0;
+    for (const PartDraw& d : parts) {
+      if (!casts(d)) continue;
+      if (i >= shadowCasters.size() || shadowCasters[i].first != d.part ||
+          shadowCasters[i].second != d.model)
+        return false;
+      ++i;
+    }
+    return i == shadowCasters.size();
+  }
+
   void drawShadowMap(const Mat4& lightVP) {
+    if (shadowMapCurrent(lightVP)) return;
+    shadowValid = true;
+    shadowView = lightVP;
+    shadowCasters.clear();
+    for (const PartDraw& d : parts)
+      if (casts(d)) shadowCasters.emplace_back(d.part, d.model);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
     glViewport(0, 0, shadowMap.size, shadowMap.size);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -764,6 +816,7 @@ struct Renderer::Impl {
       if (shadows) key |= static_cast<unsigned>(preset.shadowTaps) << kShadowShift;
     }
     if (renderSettings().fog) key |= kFog;
+    if (preset.perVertex) key |= kPerVertex;
     return key;
   }
 
@@ -835,12 +888,24 @@ struct Renderer::Impl {
                  static_cast<GLsizeiptr>(batcher.vertices.size() * sizeof(QuadVertex)),
                  batcher.vertices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
+    // The callers draw quads blended; a batch with nothing to blend turns it off for itself.
+    bool blending = true, sampler = false;
     for (const QuadBatch& b : batcher.batches) {
       glBindTexture(GL_TEXTURE_2D, b.texture);
+      if (b.magnified != sampler) {
+        glBindSampler(0, b.magnified ? magnifiedSampler : 0);
+        sampler = b.magnified;
+      }
+      if (b.opaque == blending) {
+        b.opaque ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+        blending = !b.opaque;
+      }
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
       ++stats.drawCalls;
       stats.triangles += b.count / 3;
     }
+    if (sampler) glBindSampler(0, 0);
+    if (!blending) glEnable(GL_BLEND);
     batcher.clear();
   }
 
@@ -869,7 +934,7 @@ struct Renderer::Impl {
       if (a.order != b.order) return a.order < b.order;
       return a.distance > b.distance;
     });
-    const Vec3 camRight = cam.right(), camUp = cam.up();
+    const Vec3 camRight = cam.right(), camUp = cam.up(), camForward = cam.forward();
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (const WorldItem& it : items) {
       if (it.kind == 0) {
@@ -882,7 +947,17 @@ struct Renderer::Impl {
         const Vec3 p = t.position();
         const Vec3 c[4] = {p - right * half.x - up * half.y, p + right * half.x - up * half.y,
                            p + right * half.x + up * half.y, p - right * half.x + up * half.y};
-        batcher.quad(spriteTexture(sr.sprite).id, c, uvs, rgba(sr.color));
+        const Texture& tex = spriteTexture(sr.sprite);
+        // Smallest on screen at its farthest corner, and squeezed by the angle it is seen at.
+        float far = 0;
+        for (const Vec3& corner : c) far = std::max(far, glm::dot(corner - eye, camForward));
+        const float facing =
+            sr.billboard ? 1.0f : std::fabs(glm::dot(glm::normalize(glm::cross(right, up)), camForward));
+        const float pixelsPerMetre = far > 0 ? pixelsPerMetreAtOne * facing / far : 0;
+        const bool magnified = 2.0f * half.x * pixelsPerMetre >= static_cast<float>(tex.width) &&
+                               2.0f * half.y * pixelsPerMetre >= static_cast<float>(tex.height);
+        const Vec4 color = rgba(sr.color);
+        batcher.quad(tex.id, c, uvs, color, magnified, tex.opaque && color.a >= 1.0f);
       } else if (it.kind == 1) {
         const ParticleEffect& e = *s.particles[it.index];
         billboards.clear();
@@ -1051,6 +1126,25 @@ struct Renderer::Impl {
     sceneFilter = filter;
   }
 
+  // Whether every triangle of an interface batch shows at most one texel of `t` per pixel: the
+  // texel steps of one pixel to the right and one down, from the triangle's uv gradient.
+  static bool uiMagnified(const UiDrawList& list, const UiBatch& b, const Texture& t) {
+    const Vec2 texels(static_cast<float>(t.width), static_cast<float>(t.height));
+    for (size_t i = b.first; i + 2 < b.first + b.count; i += 3) {
+      const UiVertex& v0 = list.vertices[i];
+      const Vec2 e1 = list.vertices[i + 1].position - v0.position,
+                 e2 = list.vertices[i + 2].position - v0.position;
+      const float det = e1.x * e2.y - e1.y * e2.x;
+      if (std::fabs(det) < 1e-6f) continue;  // covers no pixel
+      const Vec2 t1 = (list.vertices[i + 1].uv - v0.uv) * texels,
+                 t2 = (list.vertices[i + 2].uv - v0.uv) * texels;
+      // d(texel)/dx and d(texel)/dy: [t1 t2] times the inverse of [e1 e2].
+      const Vec2 ddx = (t1 * e2.y - t2 * e1.y) / det, ddy = (t2 * e1.x - t1 * e2.x) / det;
+      if (glm::dot(ddx, ddx) > 1.0f || glm::dot(ddy, ddy) > 1.0f) return false;
+    }
+    return true;
+  }
+
   void drawUi(World& world, const FrameSize& size) {
     buildUiDrawList(
         world, Vec2(size.windowWidth, size.windowHeight), text,
@@ -1063,10 +1157,17 @@ struct Renderer::Impl {
     uploadAtlas();
     if (list.vertices.empty()) return;
     for (const UiBatch& b : list.batches) {
-      const GLuint tex = b.texture.atlasPage >= 0 ? atlasTexture(b.texture.atlasPage)
-                                                  : spriteTexture(b.texture.sprite).id;
-      if (batcher.batches.empty() || batcher.batches.back().texture != tex)
-        batcher.batches.push_back({tex, batcher.vertices.size(), 0});
+      const bool glyphs = b.texture.atlasPage >= 0;
+      const Texture& sprite = glyphs ? white : spriteTexture(b.texture.sprite);
+      const GLuint tex = glyphs ? atlasTexture(b.texture.atlasPage) : sprite.id;
+      // Glyph pages have no smaller levels to skip, and their coverage is blended.
+      const bool magnified = !glyphs && uiMagnified(list, b, sprite);
+      bool opaque = !glyphs && sprite.opaque;
+      for (size_t i = b.first; opaque && i < b.first + b.count; ++i)
+        opaque = list.vertices[i].color.a >= 1.0f;
+      const QuadBatch* last = batcher.batches.empty() ? nullptr : &batcher.batches.back();
+      if (!last || last->texture != tex || last->magnified != magnified || last->opaque != opaque)
+        batcher.batches.push_back({tex, batcher.vertices.size(), 0, magnified, opaque});
       for (size_t i = b.first; i < b.first + b.count; ++i) {
         const UiVertex& v = list.vertices[i];
         batcher.vertices.push_back({Vec3(v.position, 0), v.uv, v.color});
@@ -1109,12 +1210,15 @@ struct Renderer::Impl {
       const bool shadows = preset.shadowMap > 0 && lists.light && anyCaster;
       // Multisampled and shown pixel for pixel without a blur, the samples are resolved
       // straight into the window: no resolved copy of the scene, and no pass to show it.
-      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks &&
-                                   size.renderWidth == size.windowWidth &&
-                                   size.renderHeight == size.windowHeight;
-      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow);
+      const bool pixelForPixel =
+          size.renderWidth == size.windowWidth && size.renderHeight == size.windowHeight;
+      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks && pixelForPixel;
+      // Nor multisampled nor blurred, shown pixel for pixel: the cameras draw into the window
+      // itself, with no target, no copy to show it and no clear of a target.
+      const bool direct = samples <= 1 && !blurOn && windowDepth && pixelForPixel;
+      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow && !direct);
       stats.samples = samples > 1 ? samples : 1;
-      const GLuint drawTarget = multisample.fbo ? multisample.fbo : scene.fbo;
+      const GLuint drawTarget = direct ? 0 : multisample.fbo ? multisample.fbo : scene.fbo;
       const FrameSize target{size.windowWidth, size.windowHeight, std::max(1, size.renderWidth),
                              std::max(1, size.renderHeight)};
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
@@ -1126,6 +1230,12 @@ struct Renderer::Impl {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         drawCamera(cam, lists, preset, i == 0, target, shadows, lightVP);
+      }
+      if (direct) {
+        drawUi(world, size);
+        glBindVertexArray(0);
+        labels.endFrame();
+        return;
       }
       if (resolveToWindow) {
         while (glGetError() != GL_NO_ERROR) {

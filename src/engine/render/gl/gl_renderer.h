@@ -10,13 +10,16 @@
 // What a frame does not need costs nothing: shader programs (and each variant of the mesh
 // shader: texture, lighting, highlights, fog, shadow taps) are built when a draw first needs
 // them; cameras with nothing to draw clear the window to their colour without a target; a
-// multisampled view shown pixel for pixel without a blur resolves straight into the window.
+// multisampled view shown pixel for pixel without a blur resolves straight into the window, and
+// one neither multisampled nor blurred is drawn into the window itself (when the window has a
+// depth buffer).
 // Once a scene's lists, labels and interface have grown, a frame makes no heap allocations.
 //
 // Quality presets (rf::qualityLevel()):
-//   0 low     no multisampling, no shadows, no highlights, 40 % of the particles, a cheap blur
+//   0 low     no multisampling, no shadows, no highlights, light per vertex, 40 % of the particles,
+//             a cheap blur
 //   1 normal  2x multisampling, hard shadows from a 1024 map, highlights, 70 % of the particles
-//   2 high    4x multisampling, soft shadows (3 x 3 filtered taps) from a 2048 map, every
+//   2 high    4x multisampling, soft shadows (4 filtered taps) from a 2048 map, every
 //             particle, the widest blur
 //
 // Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context for its whole life.

@@ -11,7 +11,9 @@ namespace rf::engine::gl::shaders {
 
 // Lit (or unlit) meshes with fog, a directional light, soft shadows and a specular highlight.
 // Variant defines: TEXTURED (the material has a picture), LIT (not unlit), SPECULAR (highlights),
-// FOG, SHADOW_TAPS 0 none, 1 one filtered tap, 2 a soft 3 x 3 kernel.
+// FOG, PER_VERTEX (the light worked out at the vertices and interpolated, the fog's distance
+// from an interpolated offset: the low preset's trade, without highlights or shadows), SHADOW_TAPS 0 none, 1 one filtered tap, 2 a soft kernel
+// of four filtered taps.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -19,10 +21,23 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
 #ifdef TEXTURED
 out vec2 vUv;
+#endif
+#ifdef PER_VERTEX
+uniform vec3 uCameraPos;
+#ifdef LIT
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec3 vLight;    // what the base colour is multiplied by
+#endif
+#ifdef FOG
+out vec3 vFromCamera;  // exact when interpolated, unlike a distance across a wide polygon
+#endif
+#else
+out vec3 vWorld;
+out vec3 vNormal;
 #endif
 #if SHADOW_TAPS > 0
 uniform mat4 uShadowMatrix;
@@ -31,54 +46,77 @@ out vec4 vShadow;
 #endif
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vec3 normal = uNormalMatrix * aNormal;
 #ifdef TEXTURED
   vUv = aUv;
 #endif
+#ifdef PER_VERTEX
+#ifdef LIT
+  vec3 n = normalize(normal);
+  vLight = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * max(dot(n, -uLightDir), 0.0);
+#endif
+#ifdef FOG
+  vFromCamera = world.xyz - uCameraPos;
+#endif
+#else
+  vWorld = world.xyz;
+  vNormal = normal;
+#endif
 #if SHADOW_TAPS > 0
-  vShadow = uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowNormalOffset, 1.0);
+  vShadow = uShadowMatrix * vec4(world.xyz + normalize(normal) * uShadowNormalOffset, 1.0);
 #endif
   gl_Position = uViewProj * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 layout(location = 0) out vec4 fragColor;
 uniform vec4 uColor;
-uniform vec3 uCameraPos;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
+#ifdef FOG
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;     // start, end (metres from the camera)
+#endif
+#ifdef PER_VERTEX
+#ifdef LIT
+in vec3 vLight;
+#endif
+#ifdef FOG
+in vec3 vFromCamera;
+#endif
+#else
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec3 uCameraPos;
 #ifdef LIT
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;   // colour times intensity; black without a light
 uniform vec3 uAmbient;
 uniform float uSmoothness;
 #endif
-#ifdef FOG
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;     // start, end (metres from the camera)
 #endif
 #if SHADOW_TAPS > 0
 in vec4 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 
+// Each tap is a depth comparison filtered over 2 x 2 texels by the sampler, so four taps a texel
+// and a quarter either side of the point spread an edge over about five texels, as nine
+// unfiltered-apart taps did.
 float shadowFactor() {
   vec3 p = vShadow.xyz / vShadow.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SHADOW_TAPS == 1
   return texture(uShadowMap, p);
 #else
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, p + vec3(float(x), float(y), 0.0) * uShadowTexel * 1.5);
-  return sum / 9.0;
+  float t = uShadowTexel * 1.25;
+  return 0.25 * (texture(uShadowMap, p + vec3(-t, -t, 0.0)) +
+                 texture(uShadowMap, p + vec3(t, -t, 0.0)) +
+                 texture(uShadowMap, p + vec3(-t, t, 0.0)) +
+                 texture(uShadowMap, p + vec3(t, t, 0.0)));
 #endif
 }
 #endif
@@ -90,6 +128,16 @@ void main() {
   vec4 base = uColor;
 #endif
   vec3 color = base.rgb;
+#ifdef PER_VERTEX
+#ifdef LIT
+  color *= vLight;
+#endif
+#ifdef FOG
+  float d = length(vFromCamera);
+  color = mix(uFogColor, color,
+              clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
+#endif
+#else
 #ifdef LIT
   vec3 n = normalize(vNormal);
   vec3 toLight = -uLightDir;
@@ -114,6 +162,7 @@ void main() {
   float d = length(vWorld - uCameraPos);
   float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
   color = mix(uFogColor, color, f);
+#endif
 #endif
   fragColor = vec4(color, base.a);
 }
