@@ -1,10 +1,19 @@
 #include "services/object_pool.h"
 
 #include <cstdio>
+#include <string>
+
+#include "platform/content.h"
 
 namespace rf {
 
-void ObjectPool::describe(Fields& f) { RF_FIELDS(f, template_, poolSize); }
+void ObjectPool::describe(Fields& f) {
+  RF_FIELDS(f, template_, poolSize);
+  if (f.loading() && poolSize > kMaxPoolSize)
+    f.fail(std::to_string(poolSize) + " copies are more than a pool holds (at most " +
+               std::to_string(kMaxPoolSize) + ")",
+           ContentErrorKind::OutOfRange);
+}
 
 void ObjectPool::start() {
   if (!template_) {

@@ -12,8 +12,12 @@ namespace rf {
 class ObjectPool : public Component {
   RF_COMPONENT(ObjectPool)
  public:
+  // The most copies one pool may hold at a fill: far beyond any scene's need, it stops a
+  // mistyped size from making the game copy objects until it hangs.
+  static constexpr int kMaxPoolSize = 10000;
+
   Ref<Object> template_;  // "template" in scene files
-  int poolSize = 10;
+  int poolSize = 10;      // 0..kMaxPoolSize; a larger one is refused when the scene loads
   std::deque<Ref<Object>> objectQueue;  // the idle copies, oldest first
 
   void describe(Fields& f) override;

@@ -121,6 +121,21 @@ TEST_F(ObjectPoolTest, WithoutATemplateItLogsThePoolsNameAndMakesNothing) {
   EXPECT_EQ(pool->GetObjectFromPool(), nullptr);
 }
 
+TEST_F(ObjectPoolTest, APoolLargerThanAnySceneNeedsIsRefusedWhereTheSceneSaysIt) {
+  registerComponentType<ObjectPool>();
+  loadSceneText("fine", R"({"objects": [{"name": "pool", "components": [
+      {"type": "ObjectPool", "poolSize": 10000}]}]})");
+  try {
+    loadSceneText("huge", R"({"objects": [{"name": "pool", "components": [
+        {"type": "ObjectPool", "poolSize": 2000000000}]}]})");
+    FAIL() << "a pool of two billion copies loaded";
+  } catch (const ContentError& e) {
+    EXPECT_EQ(e.kind, ContentErrorKind::OutOfRange);
+    EXPECT_EQ(e.file, "scenes/huge.json");
+    EXPECT_EQ(e.place, "/objects/0/components/0/poolSize");
+  }
+}
+
 TEST_F(ObjectPoolTest, APoolOfSizeZeroHandsOutNothing) {
   ObjectPool* pool = makePool(0);
   EXPECT_EQ(pool->GetObjectFromPool(), nullptr);
