@@ -158,6 +158,25 @@ TEST_F(HeadlessRun, DumpPrintsOneJsonLineOfTheDesignedShape) {
   EXPECT_TRUE(found) << "the object carrying globalManager is listed";
 }
 
+// A frame lasts 1/fps s of game time: 30 frames at 30 a second take the dropped ragdoll down
+// to the platform, 30 at the default 60 leave it half way; --fps and a script's `fps` agree.
+TEST_F(HeadlessRun, AFrameLastsOneOverTheFrameRate) {
+  auto pelvisAfter = [&](std::vector<std::string> args, const std::string& text,
+                         int expectedFrame) {
+    fs::remove_all(data());
+    args.insert(args.end(), {"--scene", "lab_ragdoll_drop", "--script", script(text).string()});
+    RunResult r = ragflip(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::ordered_json d = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(d["frame"], expectedFrame) << text;
+    return d["objects"]["ragdoll/ragArmature/ragPelvis"]["position"][1].get<float>();
+  };
+  EXPECT_GT(pelvisAfter({}, "frames 30\ndump\n", 30), 3.0f) << "half a second: still falling";
+  EXPECT_LT(pelvisAfter({}, "fps 30\nframes 30\ndump\n", 30), 1.0f) << "a second: down";
+  EXPECT_LT(pelvisAfter({"--fps", "30"}, "seconds 1\ndump\n", 30), 1.0f);
+  EXPECT_LT(pelvisAfter({"--fps", "144"}, "seconds 1\ndump\n", 144), 1.0f);
+}
+
 TEST_F(HeadlessRun, BadContentNamesFileAndPlaceAndExitsWith2) {
   struct Case {
     const char* scene;

@@ -40,8 +40,11 @@ class Frontend {
   // Writes the last frame as a PNG of the window's size; false (with a message on stderr) when
   // it cannot.
   virtual bool screenshot(WorldImpl& world, const std::string& pngPath) = 0;
-  // Real seconds since the previous call, paced to the target frame rate (headless: 1/60).
+  // Real seconds since the previous call, paced to the target frame rate; frames that do not
+  // follow real time (--frames, scripts, headless) are 1/60 s, or 1/fps after setFrameRate.
   virtual float waitFrame() = 0;
+  // --fps and a script's `fps`: frames of 1/fps s from now on; a played game is paced to it.
+  virtual void setFrameRate(int fps) = 0;
   // Script key events ("key SPACE down").
   virtual void scriptKey(WorldImpl& world, const std::string& key, bool down) = 0;
 };

@@ -44,7 +44,8 @@ class HeadlessFrontend final : public Frontend {
   }
   float waitFrame() override {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
+    const auto kFrame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame_));
     if (realTime_) {
       auto now = Clock::now();
       if (next_ == Clock::time_point{} || now > next_ + 4 * kFrame) {
@@ -55,7 +56,11 @@ class HeadlessFrontend final : public Frontend {
       }
       next_ += kFrame;
     }
-    return 1.0f / 60.0f;
+    return frame_;
+  }
+  void setFrameRate(int fps) override {
+    frame_ = 1.0f / static_cast<float>(fps);
+    screen_.setTargetFrameRate(fps);
   }
   void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
     keyBindings().scriptKey(world, key, down);
@@ -64,6 +69,7 @@ class HeadlessFrontend final : public Frontend {
  private:
   HeadlessScreen screen_;
   bool realTime_;
+  float frame_ = 1.0f / 60.0f;  // seconds of one frame
   std::chrono::steady_clock::time_point next_{};
 };
 

@@ -29,7 +29,7 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--headless", false},  {"--assets", true}, {"--data-dir", true}, {"--seed", true},
     {"--screen", true},     {"--scene", true},  {"--frames", true},   {"--script", true},
-    {"--screenshot", true}, {"--help", false},
+    {"--screenshot", true}, {"--fps", true},    {"--help", false},
 };
 
 }  // namespace
@@ -127,6 +127,14 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.frames = n;
+    } else if (name == "--fps") {
+      long long n = 0;
+      if (!parseWhole(value, n) || n < kMinFps || n > kMaxFps) {
+        r.error = shown + ": the frame rate must be a whole number from " +
+                  std::to_string(kMinFps) + " to " + std::to_string(kMaxFps);
+        return r;
+      }
+      o.fps = static_cast<int>(n);
     } else if (name == "--script") {
       o.scriptFile = value;
     } else if (name == "--screenshot") {
@@ -158,9 +166,12 @@ Plays ragflip in a window, or without one with --headless.
   --seed N            seed of every random draw (default: from the clock)
   --screen WxH        the screen size the game measures (default 1600x900)
   --scene NAME        start in that scene instead of the menu
-  --frames N          run N frames of 1/60 s as fast as possible, then exit
+  --frames N          run N frames of 1/60 s (1/fps s with --fps) as fast as
+                      possible, then exit
+  --fps N             frames of 1/N s: the pace of a played game, the frame length
+                      of --frames and scripts (1 to 1000)
   --script FILE       run a script of commands, one a line, then exit:
-                        frames N | seconds S | press NAME | release NAME |
+                        frames N | seconds S | fps N | press NAME | release NAME |
                         click NAME | key KEY down|up | dump |
                         screenshot FILE.png | quit
   --screenshot FILE.png

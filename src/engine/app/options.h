@@ -21,6 +21,7 @@ struct Options {
   bool screenGiven = false;
   std::string scene;                // empty: the menu (build index 0)
   std::optional<long long> frames;  // run this many frames, then exit
+  std::optional<int> fps;           // --fps N: frames of 1/N s (absent: 60, or the game's pace)
   std::string scriptFile;
   std::string screenshotFile;  // written when the run ends
   bool help = false;
@@ -41,6 +42,10 @@ std::string usageText();
 
 // The largest screen side --screen accepts, in pixels.
 inline constexpr int kMaxScreenSide = 16384;
+
+// The frame rates --fps and a script's `fps` accept.
+inline constexpr int kMinFps = 1;
+inline constexpr int kMaxFps = 1000;
 
 // The most frames one run may count, by --frames or by a script's `frames` and `seconds`
 // (about 190 days at 60 frames a second): beyond it a typo is likelier than a wish.

@@ -112,6 +112,9 @@ void runScript(App& app, const std::vector<ScriptCommand>& commands, const std::
         app.ui().release(it->second);
         break;
       }
+      case ScriptCommand::Kind::Fps:
+        app.frontend().setFrameRate(static_cast<int>(c.frames));
+        break;
       case ScriptCommand::Kind::Key:
         app.frontend().scriptKey(world, c.operand, c.down);
         break;
@@ -156,7 +159,7 @@ int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*register
                     ": not a folder");
   ScriptResult script;
   if (!o.scriptFile.empty()) {
-    script = loadScript(o.scriptFile);
+    script = loadScript(o.scriptFile, o.fps.value_or(60));
     if (!script.ok()) return badInput(script.error);
   }
   settings.dataDir = o.dataDir;
@@ -185,6 +188,7 @@ int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*register
   App app;
   try {
     app.start(settings, std::move(frontend));
+    if (o.fps) app.frontend().setFrameRate(*o.fps);
     if (o.frames) {
       for (long long i = 0; i < *o.frames && !gStop; ++i)
         if (!app.frame()) break;

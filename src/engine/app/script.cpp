@@ -30,7 +30,7 @@ bool digitsOnly(std::string_view s) {
 
 }  // namespace
 
-ScriptResult parseScript(std::string_view text, const std::string& fileName) {
+ScriptResult parseScript(std::string_view text, const std::string& fileName, int fps) {
   ScriptResult r;
   int lineNo = 0;
   auto fail = [&](const std::string& reason) {
@@ -72,11 +72,22 @@ ScriptResult parseScript(std::string_view text, const std::string& fileName) {
       auto [p, ec] =
           std::from_chars(rest.data(), rest.data() + rest.size(), s, std::chars_format::fixed);
       if (ec != std::errc() || p != rest.data() + rest.size() || !std::isfinite(s) || s < 0 ||
-          rest.front() == '-' || s * 60.0 > static_cast<double>(kMaxFrames))
+          rest.front() == '-' || s * fps > static_cast<double>(kMaxFrames))
         return fail("seconds: '" + std::string(rest) + "' is not a number of seconds from 0 to " +
-                    std::to_string(kMaxFrames / 60));
+                    std::to_string(kMaxFrames / fps) + " at " + std::to_string(fps) +
+                    " frames a second");
       c.kind = ScriptCommand::Kind::Frames;
-      c.frames = std::llround(s * 60.0);
+      c.frames = std::llround(s * fps);
+    } else if (cmd == "fps") {
+      long long n = 0;
+      if (rest.empty() || !digitsOnly(rest) || rest.size() > 4 ||
+          std::from_chars(rest.data(), rest.data() + rest.size(), n).ec != std::errc() ||
+          n < kMinFps || n > kMaxFps)
+        return fail("fps: expected a frame rate from " + std::to_string(kMinFps) + " to " +
+                    std::to_string(kMaxFps) + ", as in 'fps 30'");
+      c.kind = ScriptCommand::Kind::Fps;
+      c.frames = n;
+      fps = static_cast<int>(n);
     } else if (cmd == "press" || cmd == "release" || cmd == "click") {
       if (rest.empty()) return fail(std::string(cmd) + ": expected the name of an object");
       c.kind = cmd == "press"     ? ScriptCommand::Kind::Press
@@ -106,15 +117,15 @@ ScriptResult parseScript(std::string_view text, const std::string& fileName) {
       c.operand = std::string(rest);
     } else {
       return fail("unknown command '" + std::string(cmd) +
-                  "' (known: frames, seconds, press, release, click, key, dump, screenshot, "
-                  "quit)");
+                  "' (known: frames, seconds, fps, press, release, click, key, dump, "
+                  "screenshot, quit)");
     }
     r.commands.push_back(std::move(c));
   }
   return r;
 }
 
-ScriptResult loadScript(const std::string& path) {
+ScriptResult loadScript(const std::string& path, int fps) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     ScriptResult r;
@@ -134,7 +145,7 @@ ScriptResult loadScript(const std::string& path) {
     r.error = path + ": cannot be read";
     return r;
   }
-  return parseScript(ss.str(), path);
+  return parseScript(ss.str(), path, fps);
 }
 
 }  // namespace rf::engine

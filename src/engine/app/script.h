@@ -1,8 +1,10 @@
 #pragma once
 // Scripts drive the real game loop, one command a line:
 //
-//   frames N             run N frames of 1/60 s
-//   seconds S            run round(S * 60) frames of 1/60 s (S may have a fraction)
+//   frames N             run N frames (of 1/60 s, or of 1/F s after `fps F`)
+//   seconds S            run round(S * F) frames of 1/F s (S may have a fraction; F is 60
+//                        until a `fps` command, or --fps, says otherwise)
+//   fps F                from here on every frame is 1/F s (F from 1 to 1000)
 //   press NAME           pointer down on the object of that name or path, as a finger would
 //   release NAME         pointer up on it
 //   click NAME           down and up on it
@@ -22,10 +24,10 @@
 namespace rf::engine {
 
 struct ScriptCommand {
-  enum class Kind { Frames, Press, Release, Click, Key, Dump, Screenshot, Quit };
+  enum class Kind { Frames, Fps, Press, Release, Click, Key, Dump, Screenshot, Quit };
   Kind kind = Kind::Frames;
   int line = 0;
-  long long frames = 0;  // Frames (seconds are turned into frames)
+  long long frames = 0;  // Frames (seconds are turned into frames); Fps: the frame rate
   std::string operand;   // Press/Release/Click: object; Key: key name; Screenshot: file
   bool down = false;     // Key
 };
@@ -36,8 +38,9 @@ struct ScriptResult {
   bool ok() const { return error.empty(); }
 };
 
-ScriptResult parseScript(std::string_view text, const std::string& fileName);
+// `fps` is the frame rate the run starts at (--fps, else 60): `seconds` counts frames of it.
+ScriptResult parseScript(std::string_view text, const std::string& fileName, int fps = 60);
 // Reads and parses a script file; a file that cannot be read is an error too.
-ScriptResult loadScript(const std::string& path);
+ScriptResult loadScript(const std::string& path, int fps = 60);
 
 }  // namespace rf::engine

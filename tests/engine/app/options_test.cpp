@@ -12,7 +12,7 @@ namespace {
 TEST(Options, EveryOptionIsRead) {
   OptionsResult r = parseOptions({"--headless", "--assets", "/a", "--data-dir=/d", "--seed",
                                   "18446744073709551615", "--screen", "1300x720", "--scene",
-                                  "level0", "--frames", "0", "--screenshot", "out.png"});
+                                  "level0", "--frames", "0", "--screenshot", "out.png", "--fps", "144"});
   ASSERT_TRUE(r.ok()) << r.error;
   const Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -25,6 +25,7 @@ TEST(Options, EveryOptionIsRead) {
   EXPECT_EQ(o.scene, "level0");
   EXPECT_EQ(o.frames, 0);
   EXPECT_EQ(o.screenshotFile, "out.png");
+  EXPECT_EQ(o.fps, 144);
 }
 
 TEST(Options, DefaultsWithoutArguments) {
@@ -35,6 +36,7 @@ TEST(Options, DefaultsWithoutArguments) {
   EXPECT_EQ(r.options.screenHeight, 900);
   EXPECT_FALSE(r.options.seed.has_value());
   EXPECT_FALSE(r.options.frames.has_value());
+  EXPECT_FALSE(r.options.fps.has_value());
 }
 
 struct BadCase {
@@ -70,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--frames", "ten"}, "--frames ten: the frame count must be a whole number"},
         BadCase{{"--frames", "2.5"}, "--frames 2.5: the frame count"},
         BadCase{{"--scene", "../etc/x"}, "--scene ../etc/x: a scene name is"},
+        BadCase{{"--fps", "0"}, "--fps 0: the frame rate must be a whole number from 1 to 1000"},
+        BadCase{{"--fps", "1001"}, "--fps 1001: the frame rate must be"},
+        BadCase{{"--fps", "29.97"}, "--fps 29.97: the frame rate must be"},
         BadCase{{"--screenshot", "shot.jpg"}, "--screenshot shot.jpg: the screenshot is written"},
         BadCase{{"--headless=yes"}, "--headless=yes: takes no value"},
         BadCase{{"--seed", "1", "--seed", "2"}, "--seed: given more than once"},

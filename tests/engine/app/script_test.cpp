@@ -57,6 +57,20 @@ TEST(Script, SecondsRoundToWholeFrames) {
   EXPECT_EQ(r.commands[2].frames, 0);
 }
 
+// Seconds count frames of the rate in force where they stand: --fps's, then each `fps`'s.
+TEST(Script, SecondsCountFramesOfTheRateInForce) {
+  ScriptResult r = parseScript("seconds 1\nfps 30\nseconds 1\nframes 7\nfps 144\nseconds 0.5\n", "s",
+                               /*fps=*/24);
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.commands.size(), 6u);
+  EXPECT_EQ(r.commands[0].frames, 24);
+  EXPECT_EQ(r.commands[1].kind, ScriptCommand::Kind::Fps);
+  EXPECT_EQ(r.commands[1].frames, 30);
+  EXPECT_EQ(r.commands[2].frames, 30);
+  EXPECT_EQ(r.commands[3].frames, 7) << "frames are frames, whatever their length";
+  EXPECT_EQ(r.commands[5].frames, 72);
+}
+
 TEST(Script, FramesShareTheCommandLinesLimit) {
   const std::string most = std::to_string(kMaxFrames);
   const std::string over = std::to_string(kMaxFrames + 1);
@@ -90,8 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadScript,
     ::testing::Values(
         BadLine{"frames 1\njump\n",
-                "play.txt: line 2: unknown command 'jump' (known: frames, seconds, press, "
+                "play.txt: line 2: unknown command 'jump' (known: frames, seconds, fps, press, "
                 "release, click, key, dump, screenshot, quit)"},
+        BadLine{"fps 0\n",
+                "play.txt: line 1: fps: expected a frame rate from 1 to 1000, as in 'fps 30'"},
+        BadLine{"fps\n",
+                "play.txt: line 1: fps: expected a frame rate from 1 to 1000, as in 'fps 30'"},
+        BadLine{"fps 2000\n",
+                "play.txt: line 1: fps: expected a frame rate from 1 to 1000, as in 'fps 30'"},
         BadLine{"frames\n", "play.txt: line 1: frames: expected a frame count, as in 'frames 60'"},
         BadLine{"frames -3\n",
                 "play.txt: line 1: frames: '-3' is not a whole number from 0 to "
@@ -101,10 +121,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "to 1000000000"},
         BadLine{"seconds two\n",
                 "play.txt: line 1: seconds: 'two' is not a number of seconds "
-                "from 0 to 16666666"},
+                "from 0 to 16666666 at 60 frames a second"},
         BadLine{"seconds -1\n",
                 "play.txt: line 1: seconds: '-1' is not a number of seconds "
-                "from 0 to 16666666"},
+                "from 0 to 16666666 at 60 frames a second"},
         BadLine{"\n\npress\n", "play.txt: line 3: press: expected the name of an object"},
         BadLine{"key SPACE\n",
                 "play.txt: line 1: key SPACE: expected down or up after the key "

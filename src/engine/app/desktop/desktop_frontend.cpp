@@ -137,7 +137,7 @@ class DesktopFrontend final : public Frontend {
 
   float waitFrame() override {
     using Clock = std::chrono::steady_clock;
-    if (!realTime_) return 1.0f / 60.0f;
+    if (!realTime_) return fixedFrame_;
     const auto start = Clock::now();
     float dt = 1.0f / 60.0f;
     if (last_ != Clock::time_point{}) dt = std::chrono::duration<float>(start - last_).count();
@@ -163,6 +163,11 @@ class DesktopFrontend final : public Frontend {
     last_ = now;
     // A long stall (a dragged window) must not arrive as one giant step.
     return std::clamp(dt, 0.0f, 0.25f);
+  }
+
+  void setFrameRate(int fps) override {
+    fixedFrame_ = 1.0f / static_cast<float>(fps);
+    screen_.setTargetFrameRate(fps);
   }
 
   void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
@@ -207,6 +212,7 @@ class DesktopFrontend final : public Frontend {
   std::unique_ptr<MixerAudioBackend> mixer_;
   DesktopInput input_;
   bool realTime_;
+  float fixedFrame_ = 1.0f / 60.0f;  // seconds of a frame that does not follow real time
   bool vsync_ = false;
   int refreshRate_ = 60;
   int fastFrames_ = 0;
