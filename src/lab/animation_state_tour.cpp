@@ -5,10 +5,7 @@
 namespace rf {
 
 void AnimationStateTour::describe(Fields& f) {
-  f.field("animator", animator);
-  f.field("secondsPerState", secondsPerState);
-  f.field("stateIndex", stateIndex);
-  f.field("stateName", stateName);
+  RF_FIELDS(f, animator, secondsPerState, stateIndex, stateName);
 }
 
 void AnimationStateTour::update() {

@@ -3,14 +3,8 @@
 namespace rf {
 
 void RagdollDropLab::describe(Fields& f) {
-  f.field("dropVelocity", dropVelocity);
-  f.field("dropped", dropped);
-  f.field("heroAnimator", heroAnimator);
-  f.field("rigidbodyTaz", rigidbodyTaz);
-  f.field("transformPart", transformPart);
-  f.field("transformPartRagdoll", transformPartRagdoll);
-  f.field("rigidbodyPartRagdoll", rigidbodyPartRagdoll);
-  f.field("successColliders", successColliders);
+  RF_FIELDS(f, dropVelocity, dropped, heroAnimator, rigidbodyTaz, transformPart,
+            transformPartRagdoll, rigidbodyPartRagdoll, successColliders);
 }
 
 // The same take-over as the hero's fall: the ragdoll leaves the hero, copies the animated pose

@@ -323,8 +323,7 @@ Animator::~Animator() = default;
 void Animator::describe(Fields& f) {
   const AnimatorController* c = playback_->controller();
   f.field("controller", c);
-  f.field("speed", speed);
-  f.field("unscaledTime", unscaledTime);
+  RF_FIELDS(f, speed, unscaledTime);
   if (f.loading() && c != playback_->controller()) playback_->setController(c, true);
 }
 

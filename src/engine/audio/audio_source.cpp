@@ -17,11 +17,7 @@ float clampVolume(float v) { return std::clamp(v, 0.0f, 1.0f); }
 AudioSource::~AudioSource() { release(); }
 
 void AudioSource::describe(Fields& f) {
-  f.field("clip", clip);
-  f.field("volume", volume);
-  f.field("mute", mute);
-  f.field("loop", loop);
-  f.field("playOnAwake", playOnAwake);
+  RF_FIELDS(f, clip, volume, mute, loop, playOnAwake);
 }
 
 void AudioSource::onEnable() {

@@ -42,10 +42,7 @@ Rigidbody::~Rigidbody() {
 void Rigidbody::describe(Fields& f) {
   Vec3 v = velocity(), w = angularVelocity();
   float drag = drag_, angularDrag = angularDrag_;
-  f.field("mass", mass_);
-  f.field("drag", drag);
-  f.field("angularDrag", angularDrag);
-  f.field("useGravity", useGravity_);
+  RF_FIELDS(f, mass_, drag, angularDrag, useGravity_);
   f.field("isKinematic", kinematic_);
   f.field("maxAngularVelocity", maxAngularVelocity_);
   f.field("velocity", v);
@@ -266,9 +263,7 @@ Bounds SphereCollider::bounds() const {
 
 void CapsuleCollider::describe(Fields& f) {
   describeCommon(f);
-  f.field("radius", radius_);
-  f.field("height", height_);
-  f.field("direction", direction_);
+  RF_FIELDS(f, radius_, height_, direction_);
   if (f.loading() && (direction_ < 0 || direction_ > 2))
     f.fail("direction must be 0, 1 or 2", ContentErrorKind::OutOfRange);
 }
@@ -320,27 +315,18 @@ void Joint::onDisable() {
 }
 
 void Joint::describeCommon(Fields& f) {
-  f.field("connectedBody", connectedBody);
-  f.field("anchor", anchor);
-  f.field("axis", axis);
-  f.field("swingAxis", swingAxis);
-  f.field("enableCollision", enableCollision);
+  RF_FIELDS(f, connectedBody, anchor, axis, swingAxis, enableCollision);
 }
 
 void HingeJoint::describe(Fields& f) {
   describeCommon(f);
-  f.field("lowerLimit", lowerLimit);
-  f.field("upperLimit", upperLimit);
+  RF_FIELDS(f, lowerLimit, upperLimit);
   if (f.loading() && lowerLimit > upperLimit) f.fail("lowerLimit is above upperLimit");
 }
 
 void ConeTwistJoint::describe(Fields& f) {
   describeCommon(f);
-  f.field("swingSpan1", swingSpan1);
-  f.field("swingSpan2", swingSpan2);
-  f.field("twistSpan", twistSpan);
-  f.field("swingCentre1", swingCentre1);
-  f.field("swingCentre2", swingCentre2);
+  RF_FIELDS(f, swingSpan1, swingSpan2, twistSpan, swingCentre1, swingCentre2);
 }
 
 // --- module ------------------------------------------------------------------------------------

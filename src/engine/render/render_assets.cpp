@@ -75,12 +75,7 @@ struct PartDef {
   Vec3 size{1};
   Vec3 euler{0};
   void describe(Fields& f) {
-    f.field("shape", shape);
-    f.field("bone", bone);
-    f.field("slot", slot);
-    f.field("center", center);
-    f.field("size", size);
-    f.field("euler", euler);
+    RF_FIELDS(f, shape, bone, slot, center, size, euler);
   }
 };
 

@@ -9,58 +9,31 @@ namespace rf {
 // --- field descriptions ------------------------------------------------------------------------
 
 void Camera::describe(Fields& f) {
-  f.field("fieldOfView", fieldOfView);
-  f.field("nearClip", nearClip);
-  f.field("farClip", farClip);
-  f.field("clearColor", clearColor);
-  f.field("blur", blur);
-  f.field("depth", depth);
+  RF_FIELDS(f, fieldOfView, nearClip, farClip, clearColor, blur, depth);
 }
 
 void MeshRenderer::describe(Fields& f) {
-  f.field("mesh", mesh);
-  f.field("materials", materials);
-  f.field("castShadows", castShadows);
+  RF_FIELDS(f, mesh, materials, castShadows);
 }
 
 void SkinnedMeshRenderer::describe(Fields& f) {
-  f.field("sharedMesh", sharedMesh);
-  f.field("materials", materials);
-  f.field("bones", bones);
-  f.field("castShadows", castShadows);
+  RF_FIELDS(f, sharedMesh, materials, bones, castShadows);
 }
 
 void Light::describe(Fields& f) {
-  f.field("color", color);
-  f.field("intensity", intensity);
+  RF_FIELDS(f, color, intensity);
 }
 
 void SpriteRenderer::describe(Fields& f) {
-  f.field("sprite", sprite);
-  f.field("color", color);
-  f.field("size", size);
-  f.field("billboard", billboard);
-  f.field("sortingOrder", sortingOrder);
+  RF_FIELDS(f, sprite, color, size, billboard, sortingOrder);
 }
 
 void ParticleEffect::describe(Fields& f) {
-  f.field("burstCount", burstCount);
-  f.field("lifetime", lifetime);
-  f.field("speed", speed);
-  f.field("size", size);
-  f.field("gravity", gravity);
-  f.field("color", color);
-  f.field("sprite", sprite);
-  f.field("loop", loop);
-  f.field("playOnAwake", playOnAwake);
+  RF_FIELDS(f, burstCount, lifetime, speed, size, gravity, color, sprite, loop, playOnAwake);
 }
 
 void RenderSettings::describe(Fields& f) {
-  f.field("fog", fog);
-  f.field("fogColor", fogColor);
-  f.field("fogStart", fogStart);
-  f.field("fogEnd", fogEnd);
-  f.field("ambientColor", ambientColor);
+  RF_FIELDS(f, fog, fogColor, fogStart, fogEnd, ambientColor);
 }
 
 void SceneRendering::describe(Fields& f) { f.field("settings", settings); }

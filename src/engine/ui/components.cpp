@@ -5,52 +5,27 @@
 namespace rf {
 
 void Canvas::describe(Fields& f) {
-  f.field("referenceResolution", referenceResolution);
-  f.field("matchWidthOrHeight", matchWidthOrHeight);
-  f.field("sortingOrder", sortingOrder);
+  RF_FIELDS(f, referenceResolution, matchWidthOrHeight, sortingOrder);
 }
 
 void RectTransform::describe(Fields& f) {
-  f.field("anchorMin", anchorMin);
-  f.field("anchorMax", anchorMax);
-  f.field("pivot", pivot);
-  f.field("anchoredPosition", anchoredPosition);
-  f.field("sizeDelta", sizeDelta);
-  f.field("zRotation", zRotation);
+  RF_FIELDS(f, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, zRotation);
 }
 
 void Image::describe(Fields& f) {
-  f.field("sprite", sprite);
-  f.field("color", color);
-  f.field("fillMethod", fillMethod);
-  f.field("fillAmount", fillAmount);
-  f.field("raycastTarget", raycastTarget);
-  f.field("preserveAspect", preserveAspect);
+  RF_FIELDS(f, sprite, color, fillMethod, fillAmount, raycastTarget, preserveAspect);
 }
 
 void Text::describe(Fields& f) {
-  f.field("text", text);
-  f.field("color", color);
-  f.field("fontSize", fontSize);
-  f.field("alignment", alignment);
-  f.field("richText", richText);
-  f.field("raycastTarget", raycastTarget);
-  f.field("font", font);
+  RF_FIELDS(f, text, color, fontSize, alignment, richText, raycastTarget, font);
 }
 
 void TextMeshUI::describe(Fields& f) {
-  f.field("text", text);
-  f.field("color", color);
-  f.field("fontSize", fontSize);
-  f.field("alignment", alignment);
+  RF_FIELDS(f, text, color, fontSize, alignment);
 }
 
 void TextMesh::describe(Fields& f) {
-  f.field("text", text);
-  f.field("color", color);
-  f.field("characterSize", characterSize);
-  f.field("fontSize", fontSize);
-  f.field("alignment", alignment);
+  RF_FIELDS(f, text, color, characterSize, fontSize, alignment);
 }
 
 void UiButton::describe(Fields& f) {
