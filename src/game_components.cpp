@@ -1,5 +1,13 @@
 #include "game_components.h"
 
+#include "hero/camera_controller.h"
+#include "hero/fall_collision.h"
+#include "hero/flip_controller.h"
+#include "hero/flip_recorder.h"
+#include "level/coin.h"
+#include "level/level_manager.h"
+#include "level/level_position_config.h"
+#include "level/local_coin_mng.h"
 #include "scenery/audio_effects.h"
 #include "scenery/load_icon.h"
 #include "services/object_pool.h"
@@ -12,6 +20,16 @@ namespace rf {
 void registerGameComponents() {
   // state/
   registerComponentType<globalManager>();
+  // hero/
+  registerComponentType<flipController>();
+  registerComponentType<fallCollision>();
+  registerComponentType<cameraController>();
+  registerComponentType<flipRecorder>();
+  // level/
+  registerComponentType<levelManager>();
+  registerComponentType<levelPositionConfig>();
+  registerComponentType<coin>();
+  registerComponentType<localCoinMng>();
   // scenery/
   registerComponentType<audioEffects>();
   registerComponentType<loadIcon>();

@@ -1,0 +1,120 @@
+#pragma once
+// The hero of a level: one copy of the level's hero template per attempt, placed at a jump
+// position by setup(), driven by the level driver's button events, and ended by a clean landing
+// or a ragdoll fall.
+//
+// Jump states (jumpState), in order; nothing leads back:
+//   ""              standing by at the jump position
+//   "prepare"       crouching, feet pinned (0.65 s), then
+//   "prepareRotate" frozen pose leaning over the edge, or swinging on the bar
+//   "standUpToJump" stand-up animation, feet pinned, until the leg is straight
+//   "jump"          first 0.3 s of flight, contacts ignored
+//   "jumpFull"      flight with solid feet
+//   "success"       landed, settling upright     | "fall"  ragdoll
+//
+// Time. Everything that moves the body or counts toward the score runs on the fixed step (the
+// hero's animator advances on the fixed step too, before fixedUpdate), and the hero's timers are
+// deferred calls, which fall due at the step their time falls in. So a jump depends only on the
+// game time of the presses and releases, never on the frame rate.
+//
+// Files: flip_controller.cpp (placement, state machine, deferred calls), hero_motion.cpp (the
+// step: pinning, lean, bar swing, take-off, twist, somersault count, drags), hero_landing.cpp
+// (landing test, ragdoll fall).
+
+#include <string>
+#include <vector>
+
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace rf {
+
+class flipController : public Component {
+  RF_COMPONENT(flipController)
+ public:
+  // Rig indices with a role (transformPart).
+  static constexpr int kRoot = 0, kPelvis = 1, kLeftFoot = 4, kLeftFootEnd = 5,
+                       kRightUpperLeg = 6, kRightFoot = 8, kRightFootEnd = 9, kLeftHand = 14,
+                       kRightHand = 17;
+  static constexpr int kNoFlip = 50;
+
+  // --- fields, in the game's declaration order ----------------------------------------------
+  std::vector<float> speedFlip = std::vector<float>(6, 0.0f);  // per trick 0..5
+  Ref<Animator> heroAnimator;                                    // template
+  Ref<Rigidbody> rigidbodyTaz;                                   // pelvis body, template
+  std::vector<Ref<Transform>> transformPart = std::vector<Ref<Transform>>(21);
+  float targetOnGandY = 0;       // top of the platform last touched by a foot
+  Vec3 rpevRightStopaVec{0};     // anchor point of the feet
+  unsigned char numberTouch = 0;  // template value, unread
+  Quat basicQuartion{1, 0, 0, 0};  // upright pelvis orientation for the facing (x, y, z, w)
+  float flipSpeed = 0;
+  float jumpPower = 0;
+  std::string jumpState;
+  float timer = 0;
+  float prepareRotateSpeed = 0;
+  int currentJumpTouch = 0;
+  std::vector<Ref<Rigidbody>> rigidbodyPartRagdoll = std::vector<Ref<Rigidbody>>(11);
+  std::vector<Ref<Transform>> transformPartRagdoll = std::vector<Ref<Transform>>(23);
+  Vec3 forceVector{0};
+  std::vector<Ref<BoxCollider>> successColliders = std::vector<Ref<BoxCollider>>(2);
+  Vec3 rotatePoint{0};
+  Ref<ParticleEffect> bloodEffect;
+  Vec3 collisionPoint{0};
+  Ref<ParticleEffect> landingEffect;
+  std::string startDirection;  // "left" or "right"
+  float flipDirection = 0;     // +1 or -1
+  Vec3 sidDownRotateDirection{0};
+  std::string startColliderSide;  // "leftSide" or "rightSide"
+  bool isHandStay = false;
+  bool isHorizontalbar = false;
+  bool dontRotate = false;
+  bool resetStayAnim = false;
+  int currentFlip = kNoFlip;
+  float prevFlipSpeed = 0;
+  float currentStartFlipSpeed = 0;
+  int numberFlipAfterJumpFull = 0;
+  bool doFlipAfterJumpFull = false;
+  int flipCount = 0;
+  bool flipCalc = false;
+  bool inTwist = false;
+  float currentTwistAngle = 0;
+  int currentFlipAfterTwist = kNoFlip;
+  float prepareRotateRange = 0;
+  float prepareRotateTimer = 0;
+  bool bloodEffectOff = false;
+  bool finalLanding = false;
+  bool groundLanding = false;
+  std::string nameFoot;
+  bool rightFoot = false;
+
+  flipController();
+  void describe(Fields& f) override;
+  void start() override;
+  // The hero's step (see Time above).
+  void fixedUpdate() override;
+
+  // --- operations other parts call ----------------------------------------------------------
+  void setup(Vec3 startPoint, const std::string& colliderSide, bool handStay);
+  void swapStance(bool isHand);
+  void setJump();
+  void doJump();
+  void setFlipState(bool touchUp, int numberFlip);
+  void resetJump();
+  void successLanding();
+  void ragdollOn();
+  void rbDragIncrement();
+  void stopRigidbodySimulation();
+  void addForce();
+
+ private:
+  void doFlip(int flipNumber);
+  void invokeFlipAfter();
+  void setJumpFull();
+  // The somersault turns in the back sense (see setFlipState).
+  bool backSense() const;
+  void pin(int anchorPart);
+};
+
+}  // namespace rf

@@ -1,0 +1,66 @@
+#pragma once
+// Records the last jump, one physics step at a time, and replays it on a fresh hero one step per
+// physics step with its sounds and effects. The stores are allocated once, when the recorder is
+// created, and reused: recording and replay allocate nothing.
+//
+// States: idle; recording (isRecording, from record() until the level is set up or the store is
+// full); replaying (isShow, from showRecordedFlip() until the last recorded step is shown).
+
+#include <vector>
+
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace rf {
+
+class flipRecorder : public Component {
+  RF_COMPONENT(flipRecorder)
+ public:
+  inline static Ref<flipRecorder> instance;
+
+  static constexpr int kParts = 18;
+  static constexpr int maxAudioEffects = 10;
+
+  Ref<ParticleEffect> landingEffect;
+  bool resizeFrames = false;
+  std::vector<Ref<Transform>> heroTransformPart;
+  std::vector<Vec3> pelvisPositionRecordedFrames;
+  std::vector<Quat> pelvisRotationRecordedFrames;
+  std::vector<Quat> rotationRecorded;  // maxFrames rows x kParts columns, row-major
+  bool isRecording = false;
+  bool isShow = false;
+  int frameCount = 0;
+  int frameCountShow = 0;
+  int maxFrames = 1000;
+  std::vector<int> audioEffectNumber = std::vector<int>(maxAudioEffects, 0);
+  std::vector<int> audioEffectFrame = std::vector<int>(maxAudioEffects, 0);
+  std::vector<int> audioEffectSourceNumber = std::vector<int>(maxAudioEffects, 0);
+  std::vector<float> audioEffectVolume = std::vector<float>(maxAudioEffects, 0.0f);
+  int audioEffectRecorded = 0;
+  int audioEffectShowed = 0;
+  std::vector<Vec3> smokeEffectPosition = std::vector<Vec3>(2, Vec3{0});
+  std::vector<int> smokeEffectFrame = std::vector<int>(2, 0);
+  int smokeEffectRecorded = 0;
+  int smokeEffectShowed = 0;
+
+  flipRecorder();
+  // The frame stores are left out of the description (and so of the state dump): they hold
+  // 1000 steps of 20 poses each. frameCount says how much of them a recording holds.
+  void describe(Fields& f) override;
+  void awake() override;
+  void onDisable() override;
+  void fixedUpdate() override;
+
+  void record(const std::vector<Ref<Transform>>& transformPart);
+  void swapTransformPart(const std::vector<Ref<Transform>>& transformPart);
+  void recordAudioEffect(int numberEffect, float volume, int sourceNumber);
+  void recordSmokeEffect(Vec3 position);
+  void stopRecording();
+  void showRecordedFlip(const std::vector<Ref<Transform>>& transformPart);
+
+ private:
+  void bindParts(const std::vector<Ref<Transform>>& source);
+  void applyStep(int step);
+};
+
+}  // namespace rf
