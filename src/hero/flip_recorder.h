@@ -49,6 +49,7 @@ class flipRecorder : public Component {
   void describe(Fields& f) override;
   void awake() override;
   void onDisable() override;
+  // Every physics step, first the recording, then the replay.
   void fixedUpdate() override;
 
   void record(const std::vector<Ref<Transform>>& transformPart);
@@ -59,8 +60,12 @@ class flipRecorder : public Component {
   void showRecordedFlip(const std::vector<Ref<Transform>>& transformPart);
 
  private:
+  // heroTransformPart from a source part array (the 21 animated parts or the 23 of the ragdoll),
+  // skipping source indices 0, 5 and 9.
   void bindParts(const std::vector<Ref<Transform>>& source);
   void applyStep(int step);
+  void recordStep();
+  void showStep();
 };
 
 }  // namespace rf
