@@ -21,6 +21,7 @@ constexpr float kBarImpulse = 60.0f;
 constexpr float kHandStandImpulse = 30.0f;
 constexpr float kTwistSpeed = 400.0f;  // degrees per second about the pelvis's own up axis
 constexpr float kHalfTurn = 180.0f;
+constexpr float kTimeRounding = 1e-4f;  // seconds; far below a step
 
 // The lean after `t` seconds: the integral of kLeanFactor * (1 + kLeanAcceleration * t).
 float leanAngle(float t) { return kLeanFactor * (t + 0.5f * kLeanAcceleration * t * t); }
@@ -90,7 +91,9 @@ void flipController::lean(float h) {
   Transform* pelvis = part(kPelvis);
   // Closed form (see the header): the last step ends exactly at the lean time.
   const float from = prepareRotateTimer;
-  const float to = std::min(from + h, prepareRotateRange);
+  float to = std::min(from + h, prepareRotateRange);
+  // Steps summed in floats fall short of the lean time by a rounding; that is no step of its own.
+  if (prepareRotateRange - to < kTimeRounding) to = prepareRotateRange;
   prepareRotateTimer = to;
   prepareRotateSpeed = 1 + kLeanAcceleration * to;
   if (pelvis)
