@@ -2,6 +2,7 @@
 // change does.
 
 #include "hero/hero_scene.h"
+#include "hero/fall_collision.h"
 #include "level/level_manager.h"
 #include "support/case_names.h"
 
@@ -138,6 +139,44 @@ TEST_F(StanceChange, StartTakesTheUpgradesAndDetachesTheRagdoll) {
   levelManager::currentLevelManager.reset();
   EXPECT_FLOAT_EQ(h.jumpPower, 55);
   EXPECT_NEAR(h.flipSpeed, 1.055f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace rf::test
+
+namespace rf::test {
+namespace {
+
+class HeroTemplate : public HeroScene {};
+
+// What the level relies on in its inactive flipHero object, and what a copy of it is made of:
+// the ragdoll as child 0 with its mesh first, the animated hero as child 1; the controller's parts
+// inside the copy; one relay, on the pelvis body, which hears every collider of the animated hero.
+TEST_F(HeroTemplate, ChildOrderPartsAndOneRelayOnThePelvisBody) {
+  loadLevel();
+  Object& templ = object("flipHero");
+  EXPECT_FALSE(templ.activeSelf());
+  ASSERT_GE(templ.transform().childCount(), 2u);
+  Object& ragdoll = templ.transform().child(0).object();
+  EXPECT_EQ(ragdoll.name(), "ragdoll");
+  EXPECT_TRUE(ragdoll.transform().child(0).object().getComponent<SkinnedMeshRenderer>());
+  EXPECT_TRUE(templ.transform().child(1).object().getComponent<SkinnedMeshRenderer>());
+
+  flipController& h = spawn();
+  Object& hero = h.object();
+  EXPECT_FLOAT_EQ(h.flipSpeed, 1.0f);  // the base, before the first frame adds the upgrades
+  EXPECT_FALSE(h.finalLanding);
+  EXPECT_FALSE(h.groundLanding);
+  EXPECT_EQ(h.speedFlip, (std::vector<float>{6.0f, 6.6f, 7.2f, 7.8f, 8.4f, 9.0f}));
+  for (auto& p : h.transformPart) EXPECT_TRUE(p && &p->root() == &hero.transform());
+  EXPECT_EQ(&h.heroAnimator->object(), &hero.transform().child(1).object());
+  EXPECT_EQ(&h.rigidbodyTaz->transform(), h.transformPart[flipController::kPelvis].get());
+  std::vector<Ref<fallCollision>> relays = hero.getComponentsInChildren<fallCollision>(true);
+  ASSERT_EQ(relays.size(), 1u);
+  EXPECT_EQ(&relays[0]->object(), &h.rigidbodyTaz->object());
+  EXPECT_EQ(relays[0]->mainClass.get(), &h);
+  for (Collider* c : h.heroAnimator->object().getComponentsInChildren<Collider>(true))
+    EXPECT_EQ(c->attachedRigidbody(), h.rigidbodyTaz.get()) << c->object().name();
 }
 
 }  // namespace
