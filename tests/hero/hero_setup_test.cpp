@@ -181,3 +181,34 @@ TEST_F(HeroTemplate, ChildOrderPartsAndOneRelayOnThePelvisBody) {
 
 }  // namespace
 }  // namespace rf::test
+
+namespace rf::test {
+namespace {
+
+class IncompleteHero : public HeroScene {};
+
+// A hero template that misses part of the body is refused where the scene gives it.
+TEST_F(IncompleteHero, StopsTheLoadNamingTheField) {
+  struct Case {
+    const char* fields;
+    const char* named;
+  };
+  const Case cases[] = {
+      {R"("successColliders": ["@flipHero/heroModel/pelvis"])", "successColliders holds 1"},
+      {R"("rigidbodyTaz": null)", "rigidbodyTaz is none"},
+      {R"("speedFlip": [1, 2, 3])", "speedFlip holds 3"},
+  };
+  for (const Case& c : cases) {
+    try {
+      loadSceneText("incomplete", std::string(R"({"objects": [{"prefab": "flipHero", "name": "flipHero", "active": false,
+          "components": [{"type": "flipController", )") + c.fields + "}]}]}");
+      ADD_FAILURE() << "loaded with " << c.fields;
+    } catch (const ContentError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("scenes/incomplete.json"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rf::test
