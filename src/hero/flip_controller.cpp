@@ -3,8 +3,8 @@
 #include "hero/flip_controller.h"
 
 #include "hero/flip_recorder.h"
-#include "platform/content.h"
 #include "level/level_manager.h"
+#include "platform/content.h"
 #include "scenery/audio_effects.h"
 #include "state/global_manager.h"
 
@@ -60,9 +60,12 @@ void flipController::refuseIncompleteBody(Fields& f) {
       f.fail(std::string(name) + " " + std::to_string(i) + " is none; the hero needs every one",
              ContentErrorKind::MissingKey);
   };
-  if (!heroAnimator) f.fail("heroAnimator is none; the hero needs his animator", ContentErrorKind::MissingKey);
-  if (!rigidbodyTaz) f.fail("rigidbodyTaz is none; the hero needs his pelvis body", ContentErrorKind::MissingKey);
-  for (size_t i = 0; i < transformPart.size(); ++i) present("transformPart", i, static_cast<bool>(transformPart[i]));
+  if (!heroAnimator)
+    f.fail("heroAnimator is none; the hero needs his animator", ContentErrorKind::MissingKey);
+  if (!rigidbodyTaz)
+    f.fail("rigidbodyTaz is none; the hero needs his pelvis body", ContentErrorKind::MissingKey);
+  for (size_t i = 0; i < transformPart.size(); ++i)
+    present("transformPart", i, static_cast<bool>(transformPart[i]));
   for (size_t i = 0; i < transformPartRagdoll.size(); ++i)
     present("transformPartRagdoll", i, static_cast<bool>(transformPartRagdoll[i]));
   for (size_t i = 0; i < rigidbodyPartRagdoll.size(); ++i)
@@ -280,8 +283,9 @@ bool flipController::knownTrick(int number) const {
 }
 
 Transform* flipController::part(int index) const {
-  return static_cast<size_t>(index) < transformPart.size() ? transformPart[static_cast<size_t>(index)].get()
-                                                            : nullptr;
+  return static_cast<size_t>(index) < transformPart.size()
+             ? transformPart[static_cast<size_t>(index)].get()
+             : nullptr;
 }
 
 Vec3 flipController::partPosition(int index) const {

@@ -45,20 +45,19 @@ class flipController : public Component {
   RF_COMPONENT(flipController)
  public:
   // Rig indices with a role (transformPart).
-  static constexpr int kRoot = 0, kPelvis = 1, kLeftFoot = 4, kLeftFootEnd = 5,
-                       kRightUpperLeg = 6, kRightFoot = 8, kRightFootEnd = 9, kLeftHand = 14,
-                       kRightHand = 17;
+  static constexpr int kRoot = 0, kPelvis = 1, kLeftFoot = 4, kLeftFootEnd = 5, kRightUpperLeg = 6,
+                       kRightFoot = 8, kRightFootEnd = 9, kLeftHand = 14, kRightHand = 17;
   static constexpr int kNoFlip = 50;
   static constexpr int kTwist = 5;
 
   // --- fields, in the game's declaration order ----------------------------------------------
   std::vector<float> speedFlip = std::vector<float>(6, 0.0f);  // per trick 0..5
-  Ref<Animator> heroAnimator;                                    // template
-  Ref<Rigidbody> rigidbodyTaz;                                   // pelvis body, template
+  Ref<Animator> heroAnimator;                                  // template
+  Ref<Rigidbody> rigidbodyTaz;                                 // pelvis body, template
   std::vector<Ref<Transform>> transformPart = std::vector<Ref<Transform>>(21);
-  float targetOnGandY = 0;       // top of the platform last touched by a foot
-  Vec3 rpevRightStopaVec{0};     // anchor point of the feet
-  unsigned char numberTouch = 0;  // template value, unread
+  float targetOnGandY = 0;         // top of the platform last touched by a foot
+  Vec3 rpevRightStopaVec{0};       // anchor point of the feet
+  unsigned char numberTouch = 0;   // template value, unread
   Quat basicQuartion{1, 0, 0, 0};  // upright pelvis orientation for the facing (x, y, z, w)
   float flipSpeed = 0;
   float jumpPower = 0;

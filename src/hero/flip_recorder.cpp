@@ -22,9 +22,9 @@ flipRecorder::flipRecorder() {}
 
 void flipRecorder::describe(Fields& f) {
   RF_FIELDS(f, landingEffect, resizeFrames, heroTransformPart, isRecording, isShow, frameCount,
-            frameCountShow, maxFrames, audioEffectNumber, audioEffectFrame,
-            audioEffectSourceNumber, audioEffectVolume, audioEffectRecorded, audioEffectShowed,
-            smokeEffectPosition, smokeEffectFrame, smokeEffectRecorded, smokeEffectShowed);
+            frameCountShow, maxFrames, audioEffectNumber, audioEffectFrame, audioEffectSourceNumber,
+            audioEffectVolume, audioEffectRecorded, audioEffectShowed, smokeEffectPosition,
+            smokeEffectFrame, smokeEffectRecorded, smokeEffectShowed);
   if (f.loading() && (maxFrames < 0 || maxFrames > kMostFrames))
     f.fail("maxFrames " + std::to_string(maxFrames) + " is not a number of steps between 0 and " +
            std::to_string(kMostFrames));
@@ -48,7 +48,8 @@ void flipRecorder::awake() {
   frameCountShow = std::clamp(frameCountShow, 0, maxFrames);
   audioEffectRecorded = std::clamp(audioEffectRecorded, 0, maxAudioEffects);
   smokeEffectRecorded = std::clamp(smokeEffectRecorded, 0, kMaxSmokeEffects);
-  if (Ref<Object> o = world().find("landingEffect")) landingEffect = o->getComponent<ParticleEffect>();
+  if (Ref<Object> o = world().find("landingEffect"))
+    landingEffect = o->getComponent<ParticleEffect>();
 }
 
 void flipRecorder::onDisable() {

@@ -101,7 +101,8 @@ void flipController::ragdollOn() {
   Transform* ragdollRoot = transformPartRagdoll.empty() ? nullptr : transformPartRagdoll[0].get();
   if (ragdollRoot) ragdollRoot->object().setActive(true);
   // The ragdoll takes over the pose part for part; its last two parts are its own.
-  const size_t n = std::min<size_t>(21, std::min(transformPart.size(), transformPartRagdoll.size()));
+  const size_t n =
+      std::min<size_t>(21, std::min(transformPart.size(), transformPartRagdoll.size()));
   for (size_t i = 0; i < n; ++i) {
     Transform* from = transformPart[i].get();
     Transform* to = transformPartRagdoll[i].get();

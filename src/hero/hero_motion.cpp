@@ -11,7 +11,7 @@ namespace rf {
 
 namespace {
 constexpr float kCrouchTime = 0.65f;
-constexpr float kLeanFactor = 1.3f;         // degrees per unit of lean speed and second
+constexpr float kLeanFactor = 1.3f;          // degrees per unit of lean speed and second
 constexpr float kLeanAcceleration = 100.0f;  // lean speed gained per second
 constexpr float kBarSwingSpeed = 230.0f;     // degrees per second about the bar
 constexpr float kStandUpAngle = 55.0f;       // right upper leg's local x at take-off
@@ -32,9 +32,7 @@ float leanTime(bool left, bool handStand) {
   return handStand ? 0.95f : 1.1f;
 }
 
-Quat otherFacing(const Quat& q) {
-  return q.x > 0.1f ? quatXYZW(0, 0, 1, 0) : quatXYZW(1, 0, 0, 0);
-}
+Quat otherFacing(const Quat& q) { return q.x > 0.1f ? quatXYZW(0, 0, 1, 0) : quatXYZW(1, 0, 0, 0); }
 }  // namespace
 
 void flipController::fixedUpdate() {
@@ -184,7 +182,8 @@ void flipController::addForce() {
       body->addAngularImpulse({0, 0, flipDirection * 5});
     }
   }
-  if (doFlipAfterJumpFull) invoke("invokeFlipAfter", kFlipAfterDelay, [this] { invokeFlipAfter(); });
+  if (doFlipAfterJumpFull)
+    invoke("invokeFlipAfter", kFlipAfterDelay, [this] { invokeFlipAfter(); });
   if (levelManager* level = levelManager::currentLevelManager) level->jumpButtonOff();
 }
 

@@ -2,6 +2,7 @@
 // smoothing, the lower limits and the jump to the target.
 
 #include "hero/camera_controller.h"
+
 #include "platform/time.h"
 #include "support/case_names.h"
 #include "support/engine_fixture.h"
@@ -71,7 +72,7 @@ TEST_F(FollowCamera, LerpMovesByTheRateTimesTheFrameAndStandsWhilePaused) {
   camera_->lerp = true;
   camera_->lerpSpeed = 3;
   target_->transform().setPosition({-8, 4, 0});  // D moves by (-2, 2, 0)
-  frames(1, 0.1f);                                // t = 0.3
+  frames(1, 0.1f);                               // t = 0.3
   EXPECT_NEAR(glm::distance(at(), start + Vec3(-0.6f, 0.6f, 0)), 0, 1e-5f);
   time().setTimeScale(0);
   frames(5, 0.1f);

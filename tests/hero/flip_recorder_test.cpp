@@ -11,7 +11,8 @@ class Recorder : public HeroScene {
   void SetUp() override {
     loadLevel();
     rec_ = &component<flipRecorder>("recorder");
-    for (int i = 0; i < 23; ++i) parts_.push_back(&world_.createObject("p" + std::to_string(i))->transform());
+    for (int i = 0; i < 23; ++i)
+      parts_.push_back(&world_.createObject("p" + std::to_string(i))->transform());
   }
   // Part 1 (recorded part 0) at x = the number of the step about to run, so that a stored row
   // says which step it came from.
@@ -21,7 +22,9 @@ class Recorder : public HeroScene {
       steps(1);
     }
   }
-  float storedStep(int row) const { return rec_->pelvisPositionRecordedFrames[static_cast<size_t>(row)].x; }
+  float storedStep(int row) const {
+    return rec_->pelvisPositionRecordedFrames[static_cast<size_t>(row)].x;
+  }
 
   flipRecorder* rec_ = nullptr;
   std::vector<Ref<Transform>> parts_;
@@ -31,13 +34,18 @@ TEST_F(Recorder, FollowsEighteenPartsSkippingTheRootAndTheFootEnds) {
   const int source[18] = {1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
   std::vector<Ref<Transform>> rig(parts_.begin(), parts_.begin() + 21);
   std::vector<Ref<Transform>> other(parts_.rbegin(), parts_.rend());  // 23, another order
-  rec_->swapTransformPart(other);  // not recording: nothing
+  rec_->swapTransformPart(other);                                     // not recording: nothing
   EXPECT_FALSE(rec_->heroTransformPart[0]);
   rec_->record(rig);
   ASSERT_EQ(rec_->heroTransformPart.size(), 18u);
-  for (int k = 0; k < 18; ++k) EXPECT_EQ(rec_->heroTransformPart[static_cast<size_t>(k)], rig[static_cast<size_t>(source[k])]) << k;
+  for (int k = 0; k < 18; ++k)
+    EXPECT_EQ(rec_->heroTransformPart[static_cast<size_t>(k)], rig[static_cast<size_t>(source[k])])
+        << k;
   rec_->swapTransformPart(other);
-  for (int k = 0; k < 18; ++k) EXPECT_EQ(rec_->heroTransformPart[static_cast<size_t>(k)], other[static_cast<size_t>(source[k])]) << k;
+  for (int k = 0; k < 18; ++k)
+    EXPECT_EQ(rec_->heroTransformPart[static_cast<size_t>(k)],
+              other[static_cast<size_t>(source[k])])
+        << k;
   EXPECT_EQ(rec_->pelvisPositionRecordedFrames.size(), 1000u);
   EXPECT_EQ(rec_->rotationRecorded.size(), 1000u * 18u);
 }
@@ -124,7 +132,8 @@ TEST_F(Recorder, AnEmptyRecordingEndsOnItsFirstStep) {
 }
 
 TEST_F(Recorder, RefusesAStoreNoJumpNeeds) {
-  const std::string scene = R"({"objects": [{"name": "r", "components": [{"type": "flipRecorder", "maxFrames": 100000000}]}]})";
+  const std::string scene =
+      R"({"objects": [{"name": "r", "components": [{"type": "flipRecorder", "maxFrames": 100000000}]}]})";
   try {
     loadSceneText("bad_recorder", scene);
     FAIL() << "loaded";

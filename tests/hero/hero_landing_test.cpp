@@ -18,13 +18,13 @@ enum class Platform { Under, Side, Untagged };
 
 struct LandingCase {
   const char* name;
-  float pelvisZ = 180;    // world Euler z of the pelvis at touch-down; 180 is upright
-  float footTilt = 0;     // degrees the foot's length is turned out of the horizontal
+  float pelvisZ = 180;  // world Euler z of the pelvis at touch-down; 180 is upright
+  float footTilt = 0;   // degrees the foot's length is turned out of the horizontal
   int trickHeld = flipController::kNoFlip;
   bool twisting = false;
   Part part = Part::RightFoot;
   Platform platform = Platform::Under;
-  float height = 3;       // world height of the pelvis at touch-down
+  float height = 3;            // world height of the pelvis at touch-down
   bool inFirstFlight = false;  // still in "jump", the first 0.3 s
   // Expected:
   const char* jumpState = "success";
@@ -80,14 +80,15 @@ TEST_P(Landing, DecidesBetweenLandingAndFall) {
   ASSERT_EQ(h.jumpState, c.inFirstFlight ? "jump" : "jumpFull");
   h.currentFlip = c.trickHeld;
   h.inTwist = c.twisting;
-  const int foot = c.part == Part::LeftFoot ? flipController::kLeftFoot : flipController::kRightFoot;
+  const int foot =
+      c.part == Part::LeftFoot ? flipController::kLeftFoot : flipController::kRightFoot;
   pose(h, c.pelvisZ, c.footTilt, c.height, foot);
   ASSERT_NEAR(pelvis(h).eulerAngles().z, c.pelvisZ, 0.01f);
 
   const float endR = h.transformPart[flipController::kRightFootEnd]->position().y;
   const float endL = h.transformPart[flipController::kLeftFootEnd]->position().y;
-  const float top = c.platform == Platform::Side ? std::max(endR, endL) + 0.1f
-                                                 : std::min(endR, endL) + 0.05f;
+  const float top =
+      c.platform == Platform::Side ? std::max(endR, endL) + 0.1f : std::min(endR, endL) + 0.05f;
   Collider& ground = platformAt(top, c.platform != Platform::Untagged);
   Object& own = h.transformPart[c.part == Part::Head ? 19 : static_cast<size_t>(foot)]->object();
   const int flipsBefore = h.flipCount;
@@ -110,7 +111,8 @@ TEST_P(Landing, DecidesBetweenLandingAndFall) {
     return;
   }
   // Landed: pinned on the foot's end point just above the platform, settling upright.
-  const int end = c.part == Part::RightFoot ? flipController::kRightFootEnd : flipController::kLeftFootEnd;
+  const int end =
+      c.part == Part::RightFoot ? flipController::kRightFootEnd : flipController::kLeftFootEnd;
   EXPECT_EQ(h.rightFoot, c.part == Part::RightFoot);
   EXPECT_EQ(h.nameFoot, own.name());
   EXPECT_FLOAT_EQ(h.targetOnGandY, top);
@@ -150,9 +152,16 @@ const LandingCase kLandings[] = {
     {.name = "foot on something else", .platform = Platform::Untagged, .jumpState = "jumpFull"},
     {.name = "touch-down in a twist", .twisting = true, .jumpState = "fall"},
     {.name = "head hits the platform", .part = Part::Head, .jumpState = "fall", .blood = true},
-    {.name = "head against anything", .part = Part::Head, .platform = Platform::Untagged, .jumpState = "fall", .blood = true},
+    {.name = "head against anything",
+     .part = Part::Head,
+     .platform = Platform::Untagged,
+     .jumpState = "fall",
+     .blood = true},
     {.name = "first 0.3 s of flight", .inFirstFlight = true, .jumpState = "jump"},
-    {.name = "head in the first 0.3 s", .part = Part::Head, .inFirstFlight = true, .jumpState = "jump"},
+    {.name = "head in the first 0.3 s",
+     .part = Part::Head,
+     .inFirstFlight = true,
+     .jumpState = "jump"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Contacts, Landing, ::testing::ValuesIn(kLandings),
@@ -169,15 +178,16 @@ TEST_F(LandingReport, HandStandCountsOneLessAndGroundLandingShowsNoDust) {
     int flipsReported;  // relative to those counted
     unsigned dust;
   };
-  for (const Case& c : {Case{{"left", -1, "rightSide", true}, false, -1, 1},
-                        Case{{}, true, 0, 0}}) {
+  for (const Case& c :
+       {Case{{"left", -1, "rightSide", true}, false, -1, 1}, Case{{}, true, 0, 0}}) {
     flipController& h = airborne(c.stance);
     h.groundLanding = c.groundLanding;
     pose(h, 180, 0, 3, flipController::kRightFoot);
     const float top = h.transformPart[flipController::kRightFootEnd]->position().y + 0.05f;
     Collider& ground = platformAt(top, true);
     const int counted = h.flipCount;
-    touch(h, *h.transformPart[flipController::kRightFoot]->object().getComponent<Collider>(), ground);
+    touch(h, *h.transformPart[flipController::kRightFoot]->object().getComponent<Collider>(),
+          ground);
     EXPECT_EQ(h.jumpState, "success");
     EXPECT_EQ(h.flipCount, counted + c.flipsReported);
     EXPECT_EQ(component<ParticleEffect>("landingEffect").playCount(), c.dust);
@@ -208,9 +218,13 @@ TEST_F(LandingReport, FallHandsPoseAndVelocityToTheRagdoll) {
     EXPECT_TRUE(h.transformPartRagdoll[0]->object().activeInHierarchy());
     for (int i = 1; i < 21; ++i) {
       EXPECT_LT(glm::distance(h.transformPartRagdoll[static_cast<size_t>(i)]->position(),
-                              poseBefore[static_cast<size_t>(i)].first), 1e-4f) << i;
+                              poseBefore[static_cast<size_t>(i)].first),
+                1e-4f)
+          << i;
       EXPECT_LT(angleBetween(h.transformPartRagdoll[static_cast<size_t>(i)]->rotation(),
-                             poseBefore[static_cast<size_t>(i)].second), 0.01f) << i;
+                             poseBefore[static_cast<size_t>(i)].second),
+                0.01f)
+          << i;
     }
     for (auto& body : h.rigidbodyPartRagdoll) {
       EXPECT_FALSE(body->isKinematic());

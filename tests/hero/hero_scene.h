@@ -48,8 +48,9 @@ class HeroScene : public PhysicsFixture {
   void loadLevel(float landingFrom = 2, float landingTo = 9, float landingTop = -1,
                  bool takeOffPlatform = true) {
     const auto box = [](const char* name, float x0, float x1, float top) {
-      return std::string(R"({"name": ")") + name + R"(", "tag": "plt0", "transform": {"position": [)" +
-             std::to_string((x0 + x1) / 2) + ", " + std::to_string(top - 0.5f) +
+      return std::string(R"({"name": ")") + name +
+             R"(", "tag": "plt0", "transform": {"position": [)" + std::to_string((x0 + x1) / 2) +
+             ", " + std::to_string(top - 0.5f) +
              R"(, 0]}, "components": [{"type": "BoxCollider", "size": [)" +
              std::to_string(x1 - x0) + R"(, 1, 4]}]},)";
     };

@@ -1,8 +1,8 @@
 // Where setup() puts the hero at a jump position, by stance, facing and side, and what a stance
 // change does.
 
-#include "hero/hero_scene.h"
 #include "hero/fall_collision.h"
+#include "hero/hero_scene.h"
 #include "level/level_manager.h"
 #include "support/case_names.h"
 
@@ -12,11 +12,11 @@ namespace {
 struct SetupCase {
   const char* name;
   Stance stance;
-  Vec3 root;       // world position of the hero's root for the start point (-2, 1, 0.5)
-  float eulerY;    // root's local Euler angles, degrees in 0..360
+  Vec3 root;     // world position of the hero's root for the start point (-2, 1, 0.5)
+  float eulerY;  // root's local Euler angles, degrees in 0..360
   float eulerZ;
-  Quat upright;    // basicQuartion
-  Vec3 leanAxis;   // sidDownRotateDirection
+  Quat upright;   // basicQuartion
+  Vec3 leanAxis;  // sidDownRotateDirection
   bool handsTrigger;
 };
 void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
@@ -30,17 +30,87 @@ const Quat kRightUp = quatXYZW(0, 0, 1, 0);
 // stand 1.156 lower, on a bar 1.10498 below the bar; a standing hero keeps his own z (0 in the
 // template), a bar takes the point's.
 const SetupCase kSetups[] = {
-    {"standing left on a right side", {"left", -1, "rightSide"}, {-2 - 0.1581f + 0.268f, 3.20075f, 0}, 270, 0, kLeftUp, {0, 0, -1}, false},
-    {"standing left on a left side", {"left", -1, "leftSide"}, {-2 - 0.1099f + 0.268f, 3.20075f, 0}, 270, 0, kLeftUp, {0, 0, 1}, false},
-    {"standing right on a right side", {"right", 1, "rightSide"}, {-2.1581f, 3.20075f, 0}, 90, 0, kRightUp, {0, 0, -1}, false},
-    {"standing right on a left side", {"right", 1, "leftSide"}, {-2.1099f, 3.20075f, 0}, 90, 0, kRightUp, {0, 0, 1}, false},
-    {"hand stand left on a right side", {"left", -1, "rightSide", true}, {-2 - 0.1581f + 0.268f, 2.04475f, 0}, 90, 180, kLeftUp, {0, 0, -1}, true},
-    {"hand stand right on a right side", {"right", 1, "rightSide", true}, {-2.1581f - 0.04f, 2.04475f, 0}, 270, 180, kRightUp, {0, 0, -1}, true},
-    {"hand stand right on a left side", {"right", 1, "leftSide", true}, {-2.1099f, 2.04475f, 0}, 270, 180, kRightUp, {0, 0, 1}, true},
-    {"bar left on a left side", {"left", -1, "leftSide", false, true}, {-2, 1 - 1.10498f, 0.5f}, 270, 0, kLeftUp, {0, 0, -1}, true},
-    {"bar right on a right side", {"right", 1, "rightSide", false, true}, {-2, 1 - 1.10498f, 0.5f}, 90, 0, kRightUp, {0, 0, 1}, true},
+    {"standing left on a right side",
+     {"left", -1, "rightSide"},
+     {-2 - 0.1581f + 0.268f, 3.20075f, 0},
+     270,
+     0,
+     kLeftUp,
+     {0, 0, -1},
+     false},
+    {"standing left on a left side",
+     {"left", -1, "leftSide"},
+     {-2 - 0.1099f + 0.268f, 3.20075f, 0},
+     270,
+     0,
+     kLeftUp,
+     {0, 0, 1},
+     false},
+    {"standing right on a right side",
+     {"right", 1, "rightSide"},
+     {-2.1581f, 3.20075f, 0},
+     90,
+     0,
+     kRightUp,
+     {0, 0, -1},
+     false},
+    {"standing right on a left side",
+     {"right", 1, "leftSide"},
+     {-2.1099f, 3.20075f, 0},
+     90,
+     0,
+     kRightUp,
+     {0, 0, 1},
+     false},
+    {"hand stand left on a right side",
+     {"left", -1, "rightSide", true},
+     {-2 - 0.1581f + 0.268f, 2.04475f, 0},
+     90,
+     180,
+     kLeftUp,
+     {0, 0, -1},
+     true},
+    {"hand stand right on a right side",
+     {"right", 1, "rightSide", true},
+     {-2.1581f - 0.04f, 2.04475f, 0},
+     270,
+     180,
+     kRightUp,
+     {0, 0, -1},
+     true},
+    {"hand stand right on a left side",
+     {"right", 1, "leftSide", true},
+     {-2.1099f, 2.04475f, 0},
+     270,
+     180,
+     kRightUp,
+     {0, 0, 1},
+     true},
+    {"bar left on a left side",
+     {"left", -1, "leftSide", false, true},
+     {-2, 1 - 1.10498f, 0.5f},
+     270,
+     0,
+     kLeftUp,
+     {0, 0, -1},
+     true},
+    {"bar right on a right side",
+     {"right", 1, "rightSide", false, true},
+     {-2, 1 - 1.10498f, 0.5f},
+     90,
+     0,
+     kRightUp,
+     {0, 0, 1},
+     true},
     // A bar ignores the hand stand.
-    {"bar with a hand stand asked", {"left", -1, "rightSide", true, true}, {-2, 1 - 1.10498f, 0.5f}, 270, 0, kLeftUp, {0, 0, 1}, true},
+    {"bar with a hand stand asked",
+     {"left", -1, "rightSide", true, true},
+     {-2, 1 - 1.10498f, 0.5f},
+     270,
+     0,
+     kLeftUp,
+     {0, 0, 1},
+     true},
 };
 
 TEST_P(Setup, PlacesTheRootAtTheJumpPosition) {
@@ -59,8 +129,9 @@ TEST_P(Setup, PlacesTheRootAtTheJumpPosition) {
   EXPECT_EQ(h.startColliderSide, c.stance.colliderSide);
   EXPECT_EQ(h.isHandStay, c.stance.handStay && !c.stance.bar);
   for (int hand : {flipController::kLeftHand, flipController::kRightHand})
-    EXPECT_EQ(h.transformPart[static_cast<size_t>(hand)]->object().getComponent<Collider>()->isTrigger(),
-              c.handsTrigger);
+    EXPECT_EQ(
+        h.transformPart[static_cast<size_t>(hand)]->object().getComponent<Collider>()->isTrigger(),
+        c.handsTrigger);
   // The stance's pose: applied before the first frame for a hero set up while inactive.
   steps(1);
   EXPECT_FALSE(h.resetStayAnim);
@@ -86,7 +157,8 @@ TEST_F(StanceChange, SwapsTurnTheRootAndPlayTheStanceOnlyWhenItChanges) {
   EXPECT_NEAR(h.transform().localEulerAngles().z, 180, 1e-3f);
   EXPECT_NEAR(h.transform().localEulerAngles().y, 90, 1e-3f);
   EXPECT_NEAR(h.transform().position().y, 2.20075f - 1.156f, 1e-5f);
-  EXPECT_TRUE(h.transformPart[flipController::kLeftHand]->object().getComponent<Collider>()->isTrigger());
+  EXPECT_TRUE(
+      h.transformPart[flipController::kLeftHand]->object().getComponent<Collider>()->isTrigger());
 
   h.heroAnimator->play("landing");
   h.swapStance(true);  // the same stance
@@ -97,7 +169,8 @@ TEST_F(StanceChange, SwapsTurnTheRootAndPlayTheStanceOnlyWhenItChanges) {
   EXPECT_EQ(h.heroAnimator->currentStateName(), "stay");
   EXPECT_NEAR(wrapDegrees(h.transform().localEulerAngles().z + 1), 1, 1e-3f);
   EXPECT_NEAR(h.transform().localEulerAngles().y, 270, 1e-3f);
-  EXPECT_FALSE(h.transformPart[flipController::kLeftHand]->object().getComponent<Collider>()->isTrigger());
+  EXPECT_FALSE(
+      h.transformPart[flipController::kLeftHand]->object().getComponent<Collider>()->isTrigger());
 }
 
 // Before the first frame: the ragdoll leaves the hero, the effects are found, the pelvis's spin
@@ -200,12 +273,16 @@ TEST_F(IncompleteHero, StopsTheLoadNamingTheField) {
   };
   for (const Case& c : cases) {
     try {
-      loadSceneText("incomplete", std::string(R"({"objects": [{"prefab": "flipHero", "name": "flipHero", "active": false,
-          "components": [{"type": "flipController", )") + c.fields + "}]}]}");
+      loadSceneText(
+          "incomplete",
+          std::string(R"({"objects": [{"prefab": "flipHero", "name": "flipHero", "active": false,
+          "components": [{"type": "flipController", )") +
+              c.fields + "}]}]}");
       ADD_FAILURE() << "loaded with " << c.fields;
     } catch (const ContentError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("scenes/incomplete.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("scenes/incomplete.json"), std::string::npos)
+          << e.what();
     }
   }
 }
