@@ -296,7 +296,7 @@ Vec3 flipController::partPosition(int index) const {
 void flipController::setHandTriggers(bool trigger) {
   for (int hand : {kLeftHand, kRightHand})
     if (Transform* t = part(hand))
-      for (Ref<Collider>& c : t->object().getComponents<Collider>()) c->setTrigger(trigger);
+      if (Ref<Collider> c = t->object().getComponent<Collider>()) c->setTrigger(trigger);
 }
 
 void flipController::setBool(std::string_view name, bool value) {
