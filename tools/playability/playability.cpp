@@ -17,22 +17,18 @@
 //
 // Exit code 0 when every position passes, 1 when one fails, 2 on bad arguments or content.
 
-#include <sqlite3.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/app/app.h"
-#include "game_components.h"
+#include "playability/level_session.h"
 #include "hero/flip_controller.h"
 #include "level/level_manager.h"
-#include "platform/static_state.h"
 #include "platform/time.h"
 #include "state/global_manager.h"
 
@@ -41,23 +37,9 @@ namespace {
 constexpr int kFps = 50;
 constexpr int kLevels = 6;
 
-struct Control {
-  float hold = 0;       // seconds the jump button is held
-  int trick = -1;       // trick on flip button 1, -1: no flip
-  float flipAt = 0;     // seconds after the press of the jump button
-  float flipFor = 0;    // seconds the flip button is held
-  bool turned = false;  // the facing turned from the level's start-up facing
-  bool hand = false;    // hand stand (ground positions only)
-  bool front = false;   // flip side toggled
-};
-
-enum class Outcome { InZone, CleanOutside, Fall, Timeout };
-
-struct Result {
-  Outcome outcome = Outcome::Timeout;
-  int flips = 0;
-  Control control;
-};
+using rf::play::JumpControl;
+using rf::play::JumpOutcome;
+using rf::play::JumpResult;
 
 struct Grid {
   std::vector<float> holds;
@@ -79,75 +61,23 @@ Grid makeGrid(bool quick) {
   return g;
 }
 
-// A fresh save folder holding a returning player's progress (the tutorial done, replays off),
-// with the starting upgrades or the top ones.
-class SaveFolder {
- public:
-  explicit SaveFolder(bool top) {
-    std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = base + "/ragflip-playability-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    sqlite3* db = nullptr;
-    if (sqlite3_open((path_ / "settings.db").c_str(), &db) != SQLITE_OK)
-      throw std::runtime_error("cannot make the save");
-    std::string sql =
-        "PRAGMA journal_mode=WAL; CREATE TABLE settings(key TEXT PRIMARY KEY, value INTEGER NOT "
-        "NULL);";
-    auto put = [&](const std::string& k, int v) {
-      sql += "INSERT INTO settings VALUES('" + k + "'," + std::to_string(v) + ");";
-    };
-    put("firstTimeInTheGame", 1);
-    put("jumpHelpCompleted", 1);
-    put("captureFlip", 0);
-    put("muteMusic", 1);
-    put("muteAudioEffects", 1);
-    const int level = top ? 6 : 1;
-    put("jumpPower", level);
-    put("flipSpeed", level);
-    put("jumpPowerMax", level);
-    put("flipSpeedMax", level);
-    for (int i = 0; i < 6; ++i) put("flipUnlocked" + std::to_string(i), top || i == 0 ? 1 : 0);
-    for (int i = 0; i < kLevels; ++i) put("levelUnlocked" + std::to_string(i), 1);
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string e = err ? err : "?";
-      sqlite3_free(err);
-      sqlite3_close(db);
-      throw std::runtime_error("cannot write the save: " + e);
-    }
-    sqlite3_close(db);
-  }
-  ~SaveFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-int framesOf(float seconds) { return static_cast<int>(seconds * kFps + 0.5f); }
-
 class LevelPlayer {
  public:
-  LevelPlayer(int level, const std::string& assets, const std::filesystem::path& data) {
-    rf::resetStaticState();
-    rf::engine::FrontendOptions fo;
-    fo.realTime = false;
-    app_.start({assets, data.string(), 1, "level" + std::to_string(level),
-                rf::registerGameComponents},
-               rf::engine::createHeadlessFrontend(fo));
-    app_.frontend().setFrameRate(kFps);
-    for (int i = 0; i < 5; ++i) app_.frame();
-  }
-  ~LevelPlayer() {
-    app_.shutdown();
-    rf::resetStaticState();
+  LevelPlayer(int level, const std::string& assets, bool top)
+      : session_(level, progressOf(top), kFps, assets) {
+    session_.frames(5);
   }
 
   rf::levelManager* driver() const { return rf::levelManager::currentLevelManager.get(); }
+
+  static rf::play::Progress progressOf(bool top) {
+    rf::play::Progress p;
+    if (top) {
+      p.upgrade = 6;
+      p.tricks = {0, 1, 2, 3, 4, 5};
+    }
+    return p;
+  }
 
   // The two ends of the zone's random placement at full width, or one when they coincide.
   std::vector<float> placements(int position) const {
@@ -160,69 +90,12 @@ class LevelPlayer {
     return {lo, hi};
   }
 
-  Result play(int position, float xMin, const Control& c) {
-    rf::levelManager& lm = *driver();
-    lm.cancelInvoke();
-    const rf::levelPositions& p = rf::globalManager::levelPositionsInfo[static_cast<size_t>(position)];
-    // The facing the level starts with at this position (a player turns it with the stance
-    // button), then the player's choices.
-    bool right = p.direction == rf::positionDirection::right;
-    if (c.turned) right = !right;
-    lm.currentStartDirection = right ? "left" : "right";
-    lm.currentFlipDirection = right ? -1.0f : 1.0f;
-    if (c.front) lm.currentFlipDirection = -lm.currentFlipDirection;
-    lm.heroHandStay = c.hand && !p.isHorizontalBar;
-    lm.numberStance = (lm.heroHandStay ? 2 : 0) + (c.turned ? 1 : 0);
-    lm.currentLevelPosition = position;
-    lm.strickRangeFactor = 1;
-    lm.dontUpdateEndPosition = false;
-    lm.score = 0;
-    lm.flipScore = 0;
-    if (c.trick >= 0) lm.firstFlip = c.trick;
-    lm.setLevel();
-    // The zone at the placement asked for.
-    const float width = lm.rangeEndPositions;
-    lm.xMin = xMin;
-    if (lm.endLine0) {
-      rf::Vec3 a = lm.endLine0->position();
-      lm.endLine0->setPosition({xMin, a.y, a.z});
-    }
-    if (lm.endLine1) {
-      rf::Vec3 b = lm.endLine1->position();
-      lm.endLine1->setPosition({xMin + width, b.y, b.z});
-    }
-    for (int i = 0; i < 3; ++i) app_.frame();
-
-    Result r;
-    r.control = c;
-    const int release = std::max(1, framesOf(c.hold));
-    const int flipOn = c.trick >= 0 ? release + framesOf(c.flipAt) : -1;
-    const int flipOff = c.trick >= 0 ? flipOn + std::max(1, framesOf(c.flipFor)) : -1;
-    const int limit = release + 10 * kFps;
-    lm.setJump();
-    for (int f = 1; f <= limit; ++f) {
-      if (f == release) lm.setJump();
-      if (f == flipOn) lm.touchFirstFlipButton(false);
-      if (f == flipOff) lm.touchFirstFlipButton(true);
-      app_.frame();
-      rf::flipController* hero = lm.currentFlipController.get();
-      if (!hero) break;
-      if (hero->jumpState == "fall") {
-        r.outcome = Outcome::Fall;
-        break;
-      }
-      if (hero->jumpState == "success") {
-        r.flips = hero->flipCount;
-        r.outcome = lm.currentLevelPosition != position ? Outcome::InZone : Outcome::CleanOutside;
-        break;
-      }
-    }
-    if (c.trick >= 0 && flipOff > 0) lm.touchFirstFlipButton(true);
-    return r;
+  JumpResult play(int position, float xMin, const JumpControl& c) {
+    return session_.playJump(position, c, xMin);
   }
 
  private:
-  rf::engine::App app_;
+  rf::play::LevelSession session_;
 };
 
 struct PositionReport {
@@ -302,8 +175,7 @@ int main(int argc, char** argv) {
       std::printf("%-6s %-4s %-16s %-10s %5s %7s %6s %5s %5s %5s\n", "level", "pos", "kind",
                   "zone", "tried", "inZone", "clean", "falls", "hang", "flips");
       for (int level = lo; level <= hi; ++level) {
-        SaveFolder save(top);
-        LevelPlayer player(level, assets, save.path());
+        LevelPlayer player(level, assets, top);
         if (!player.driver()) throw std::runtime_error("level" + std::to_string(level) + ": no driver");
         const size_t n = rf::globalManager::levelPositionsInfo.size();
         for (size_t pos = 0; pos < n; ++pos) {
@@ -322,26 +194,26 @@ int main(int argc, char** argv) {
               for (int turned = 0; turned <= (grid.turns ? 1 : 0); ++turned)
                 for (int hand = 0; hand <= (grid.hands && !p.isHorizontalBar ? 1 : 0); ++hand)
                   for (int front = 0; front <= (grid.sides ? 1 : 0); ++front) {
-                    std::vector<Control> cs;
-                    Control c{hold, -1, 0, 0, turned == 1, hand == 1, front == 1};
+                    std::vector<JumpControl> cs;
+                    JumpControl c{hold, -1, 0, 0, turned == 1, hand == 1, front == 1};
                     cs.push_back(c);
                     for (int t : tricks)
                       for (auto [at, len] : grid.flips) {
-                        Control f = c;
+                        JumpControl f = c;
                         f.trick = t;
                         f.flipAt = hold + at;
                         f.flipFor = len;
                         cs.push_back(f);
                       }
-                    for (const Control& ctl : cs) {
-                      Result r = player.play(static_cast<int>(pos), xMin, ctl);
+                    for (const JumpControl& ctl : cs) {
+                      JumpResult r = player.play(static_cast<int>(pos), xMin, ctl);
                       if (xMin == rep.placements.front()) {
                         ++rep.tried;
-                        if (r.outcome == Outcome::CleanOutside) ++rep.clean;
-                        if (r.outcome == Outcome::Fall) ++rep.falls;
-                        if (r.outcome == Outcome::Timeout) ++rep.timeouts;
+                        if (r.outcome == JumpOutcome::CleanOutside) ++rep.clean;
+                        if (r.outcome == JumpOutcome::Fall) ++rep.falls;
+                        if (r.outcome == JumpOutcome::Timeout) ++rep.timeouts;
                       }
-                      if (r.outcome == Outcome::InZone) {
+                      if (r.outcome == JumpOutcome::InZone) {
                         ++inZone;
                         rep.bestFlips = std::max(rep.bestFlips, r.flips);
                         if (level >= 1 && r.flips >= 2 && !top) ++doubleInLevels;
@@ -352,10 +224,7 @@ int main(int argc, char** argv) {
                                     level, pos, xMin, ctl.hold, ctl.trick, ctl.flipAt,
                                     ctl.flipFor, ctl.turned ? " turned" : "",
                                     ctl.hand ? " hand" : "", ctl.front ? " front" : "",
-                                    r.outcome == Outcome::InZone         ? "in zone"
-                                    : r.outcome == Outcome::CleanOutside ? "outside"
-                                    : r.outcome == Outcome::Fall         ? "fall"
-                                                                         : "hang",
+                                    rf::play::outcomeName(r.outcome),
                                     r.flips);
                     }
                   }
