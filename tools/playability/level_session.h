@@ -61,12 +61,40 @@ inline const char* outcomeName(JumpOutcome o) {
   return "?";
 }
 
+// Writes a returning player's save into `dataDir` (made if missing): the tutorial done and the
+// progress given.
+inline void writeSave(const std::filesystem::path& dataDir, const Progress& p) {
+  std::vector<std::string> keys;
+  std::vector<int> values;
+  auto put = [&](std::string k, int v) {
+    keys.push_back(std::move(k));
+    values.push_back(v);
+  };
+  put("firstTimeInTheGame", 1);
+  put("jumpHelpCompleted", 1);
+  put("captureFlip", p.captureFlip ? 1 : 0);
+  put("muteMusic", 1);
+  put("muteAudioEffects", 1);
+  put("dayTimeNumber", p.dayTimeNumber);
+  for (const char* k : {"jumpPower", "flipSpeed", "jumpPowerMax", "flipSpeedMax"})
+    put(k, p.upgrade);
+  for (int t : p.tricks) put("flipUnlocked" + std::to_string(t), 1);
+  for (int i = 0; i < 6; ++i) put("levelUnlocked" + std::to_string(i), 1);
+  std::vector<IntSetting> settings;
+  for (size_t i = 0; i < keys.size(); ++i) settings.push_back({keys[i], values[i]});
+  // The store lets go of the folder when it closes, before the game opens it.
+  engine::StoreOpenResult opened = engine::openSettingsStore(dataDir);
+  if (opened.outcome != engine::StoreOpenResult::Outcome::opened)
+    throw std::runtime_error("cannot make the save: " + opened.notice);
+  opened.store->setInts(settings);
+}
+
 class LevelSession {
  public:
   LevelSession(int level, const Progress& progress, int fps, const std::string& assetsDir,
                uint64_t seed = 1) {
     makeSaveFolder();
-    writeProgress(progress);
+    writeSave(data_, progress);
     resetStaticState();
     engine::FrontendOptions fo;
     fo.realTime = false;
@@ -178,32 +206,6 @@ class LevelSession {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     data_ = pattern;
   }
-  void writeProgress(const Progress& p) {
-    std::vector<std::string> keys;
-    std::vector<int> values;
-    auto put = [&](std::string k, int v) {
-      keys.push_back(std::move(k));
-      values.push_back(v);
-    };
-    put("firstTimeInTheGame", 1);
-    put("jumpHelpCompleted", 1);
-    put("captureFlip", p.captureFlip ? 1 : 0);
-    put("muteMusic", 1);
-    put("muteAudioEffects", 1);
-    put("dayTimeNumber", p.dayTimeNumber);
-    for (const char* k : {"jumpPower", "flipSpeed", "jumpPowerMax", "flipSpeedMax"})
-      put(k, p.upgrade);
-    for (int t : p.tricks) put("flipUnlocked" + std::to_string(t), 1);
-    for (int i = 0; i < 6; ++i) put("levelUnlocked" + std::to_string(i), 1);
-    std::vector<IntSetting> settings;
-    for (size_t i = 0; i < keys.size(); ++i) settings.push_back({keys[i], values[i]});
-    // The store lets go of the folder when it closes, before the game opens it.
-    engine::StoreOpenResult opened = engine::openSettingsStore(data_);
-    if (opened.outcome != engine::StoreOpenResult::Outcome::opened)
-      throw std::runtime_error("cannot make the save: " + opened.notice);
-    opened.store->setInts(settings);
-  }
-
   std::filesystem::path data_;
   int fps_ = 60;
   engine::App app_;
