@@ -118,6 +118,23 @@ TEST_F(WorldTest, DeferredCallsRunInGameTimeAreCancelledByNameAndDieWithTheirObj
   EXPECT_FALSE(a->isInvoking("first"));
 }
 
+// Calls due together run in due order, then in the order they were scheduled; one that an
+// earlier call of the same batch cancels does not run.
+TEST_F(WorldTest, DeferredCallsDueTogetherRunInOrderAndACancelledOneDoesNot) {
+  loadSceneText("s", R"({"objects": [{"name": "a", "components": [{"type": "Probe"}]}]})");
+  Probe* a = world_.find("a")->getComponent<Probe>();
+  std::vector<std::string> ran;
+  a->invoke("second", 0.1f, [&] {
+    ran.push_back("second");
+    a->cancelInvoke("cancelled");
+  });
+  a->invoke("first", 0.05f, [&] { ran.push_back("first"); });
+  a->invoke("cancelled", 0.1f, [&] { ran.push_back("cancelled"); });
+  a->invoke("third", 0.1f, [&] { ran.push_back("third"); });
+  frames(1, 0.2f);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third"}));
+}
+
 TEST_F(WorldTest, RefsReadEmptyOnceTheTargetIsDestroyed) {
   loadSceneText("s", R"({"objects": [{"name": "root", "children": [
       {"name": "child", "components": [{"type": "Probe"}]}]}]})");
