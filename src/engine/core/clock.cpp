@@ -22,7 +22,9 @@ void Clock::setTimeScale(float s) {
 }
 
 int Clock::beginFrame(double realDt) {
-  if (!(realDt > 0)) realDt = 0;
+  // Nothing a frame could last (negative, not a number) counts as 0, and no frame as more than
+  // 1e6 s, so that the grid of steps keeps a step's precision.
+  realDt = realDt > 0 ? std::min(realDt, 1e6) : 0;
   ++frames_;
   unscaled_ = realDt;
   delta_ = realDt * scale_;
@@ -31,18 +33,20 @@ int Clock::beginFrame(double realDt) {
   const double t = time_ + y;
   timeCompensation_ = (t - time_) - y;
   time_ = t;
-  // The last step on the grid that this frame's time reaches (the division only estimates it).
+  // The steps on the grid that this frame's time reaches: a few at most in play, counted; a
+  // stall's many are found by division (which only estimates) and skipped but for the last
+  // kMaxStepsPerFrame.
   auto stepTime = [](uint64_t n) { return static_cast<double>(n) * kFixedStepSeconds; };
-  uint64_t last = static_cast<uint64_t>(std::max(0.0, std::floor(time_ / kFixedStepSeconds)));
-  while (last > steps_ && !reached(stepTime(last), time_)) --last;
-  while (reached(stepTime(last + 1), time_)) ++last;
-  if (last <= steps_) return 0;
-  uint64_t due = last - steps_;
-  if (due > static_cast<uint64_t>(kMaxStepsPerFrame)) {
-    steps_ = last - kMaxStepsPerFrame;  // the earliest are skipped, the latest run
-    due = kMaxStepsPerFrame;
+  int due = 0;
+  while (reached(stepTime(steps_ + due + 1), time_)) {
+    if (++due <= kMaxStepsPerFrame) continue;
+    uint64_t last = static_cast<uint64_t>(std::floor(time_ / kFixedStepSeconds));
+    while (last > steps_ && !reached(stepTime(last), time_)) --last;
+    while (reached(stepTime(last + 1), time_)) ++last;
+    steps_ = last - kMaxStepsPerFrame;
+    return kMaxStepsPerFrame;
   }
-  return static_cast<int>(due);
+  return due;
 }
 
 void Clock::beginFixedStep() {

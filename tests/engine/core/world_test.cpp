@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/case_names.h"
 #include "support/content_errors.h"
 #include "support/engine_fixture.h"
@@ -91,6 +93,11 @@ TEST_F(WorldTest, FixedStepsFollowGameTimeAndStopAtTimeScaleZero) {
   world_.clock().setTimeScale(1);
   frames(1, 5.0f);  // a stall is capped, not caught up
   EXPECT_EQ(fixedSteps(), engine::Clock::kMaxStepsPerFrame);
+  frames(1, 0.02f);
+  EXPECT_EQ(fixedSteps(), 1);
+  frames(1, std::nan(""));  // no time at all
+  frames(1, -1.0);
+  EXPECT_EQ(fixedSteps(), 0);
 }
 
 TEST_F(WorldTest, DeferredCallsRunInGameTimeAreCancelledByNameAndDieWithTheirObject) {
