@@ -2,6 +2,7 @@
 # generated content of assets/ after a change to its generator; `make killtest` kills a writer of
 # the save 1,000 times and checks the file after each kill; `make fuzz FUZZ_SECONDS=N` runs every
 # fuzz target of the content loaders for N seconds (clang, in build-fuzz).
+# `make playability` plays every jump position of every level over the full grid of controls.
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
@@ -9,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build playability clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -53,6 +54,10 @@ bench: build
 KILLS ?= 1000
 killtest: build
 	./$(BUILD)/tests/ragflip_store_killtest --kills $(KILLS) --max-delay-ms 50
+
+# Every jump position of every level over the full grid of controls (the table; minutes).
+playability: build
+	./$(BUILD)/tools/playability/ragflip_playability
 
 content: deps
 	python3 tools/hero_content/gen_hero.py assets

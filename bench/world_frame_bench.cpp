@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
+#include "engine/core/runtime.h"
 #include "engine/core/world_impl.h"
 
 namespace {
@@ -46,6 +47,7 @@ void build(rf::engine::WorldImpl& w, Shape shape, int count) {
 }
 
 void BM_WorldFrame(benchmark::State& state, Shape shape) {
+  rf::engine::RuntimeScope runtime;  // a fresh one, outliving the world
   rf::engine::WorldImpl world;
   rf::engine::setActiveWorld(&world);
   build(world, shape, static_cast<int>(state.range(0)));

@@ -7,9 +7,13 @@ void RagdollDropLab::describe(Fields& f) {
             transformPartRagdoll, rigidbodyPartRagdoll, successColliders);
 }
 
+void RagdollDropLab::start() {
+  if (heroAnimator) heroAnimator->fixedStep = true;
+}
+
 // The same take-over as the hero's fall: the ragdoll leaves the hero, copies the animated pose
-// part for part and becomes dynamic with one shared velocity.
-void RagdollDropLab::lateUpdate() {
+// part for part (the pose of this step) and becomes dynamic with one shared velocity.
+void RagdollDropLab::fixedUpdate() {
   if (dropped || transformPartRagdoll.empty() || !transformPartRagdoll[0]) return;
   dropped = true;
   Transform& root = *transformPartRagdoll[0];

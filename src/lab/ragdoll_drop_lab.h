@@ -9,14 +9,17 @@
 
 namespace rf {
 
-// Lets the hero's ragdoll take over the animated pose once the first pose has been drawn, then
-// drops it: every ragdoll body gets `dropVelocity`. The part lists use the hero's own field
-// names so that they can be included from the hero's part file.
+// Lets the hero's ragdoll take over the animated pose in the first fixed step, then drops it:
+// every ragdoll body gets `dropVelocity`. As in play, the hero's animator runs on the fixed step
+// and the take-over happens in fixedUpdate, so that the fall is the same at every frame rate.
+// The part lists use the hero's own field names so that they can be included from the hero's
+// part file.
 class RagdollDropLab : public Component {
   RF_COMPONENT(RagdollDropLab)
  public:
   void describe(Fields& f) override;
-  void lateUpdate() override;
+  void start() override;
+  void fixedUpdate() override;
 
   Vec3 dropVelocity{0, -15, 0};
   bool dropped = false;

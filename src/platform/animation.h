@@ -8,9 +8,13 @@
 //   1. Controller assets   parameters, clips, states, transitions (assets/animations/NAME.json)
 //   2. Animator            the component: parameters, jumps, enable/disable, speed
 //
-// Timing: every frame, after update and the deferred calls and before lateUpdate, each enabled
-// Animator on an active object advances by the frame delta (game time, or real time for an
-// Animator with unscaledTime) times its speed, takes at most one transition and writes its pose.
+// Timing: every frame, after update and the deferred calls due by the frame's time and before
+// lateUpdate, each enabled Animator on an active object advances by the frame delta (game time,
+// or real time for an Animator with unscaledTime) times its speed, takes at most one transition
+// and writes its pose. An Animator with fixedStep does so in each fixed step instead, by the
+// fixed step (0.02 s of game time) times its speed, after the step's due deferred calls and
+// before fixedUpdate: a fixedUpdate sees the pose of its own step, and the pose at a game time
+// is the same at every frame rate. With time scale 0 no fixed step runs, so it holds still.
 // Animators advance in the order they were created. A disabled Animator writes nothing: the pose
 // stays as the last frame left it (or as the game moves it), and it resumes where it stopped.
 
@@ -112,7 +116,7 @@ class Animator : public Component {
  public:
   Animator();
   ~Animator() override;
-  void describe(Fields& f) override;  // controller, speed, unscaledTime
+  void describe(Fields& f) override;  // controller, speed, unscaledTime, fixedStep
 
   const AnimatorController* controller() const;
   void setController(const AnimatorController* c);
@@ -122,6 +126,9 @@ class Animator : public Component {
   // Advances by real time rather than game time, so that it keeps playing while the game is
   // frozen (time scale 0), as the hint pages do.
   bool unscaledTime = false;
+  // Advances in each fixed step rather than each frame (see Timing above), for a pose that what
+  // runs on the fixed step reads or that decides the play; unscaledTime is then not consulted.
+  bool fixedStep = false;
 
   // Parameters by name; an unknown name or a mismatched type is ignored (get returns 0).
   void setBool(std::string_view name, bool value);

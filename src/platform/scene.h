@@ -522,7 +522,8 @@ class Transform {
 //                of the instantiated copy) exists.
 //   onEnable     after awake, and each time the component or its object becomes active again.
 //   start        once, before the first fixedUpdate or update the component takes part in.
-//   fixedUpdate  every fixed step (0.02 s of game time), before the physics step.
+//   fixedUpdate  every fixed step (0.02 s of game time), after the step's due deferred calls
+//                and fixed-step animators, before the physics step (see platform/time.h).
 //   update       every frame, after the fixed steps.
 //   lateUpdate   every frame, after the deferred calls and the animation.
 //   onDisable    when the component or its object stops being active (deactivated, moved under
@@ -604,7 +605,9 @@ class Component : public Lifetime {
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
 
-  // Deferred calls in game time, named per component. They die with the component.
+  // Deferred calls in game time, named per component. They die with the component. A call due
+  // by a fixed step's time runs right before that step; one due after the frame's last step runs
+  // after update (platform/time.h).
   void invoke(std::string name, float delaySeconds, std::function<void()> fn);
   void cancelInvoke(std::string_view name);
   void cancelInvoke();  // all of this component's

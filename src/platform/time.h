@@ -2,8 +2,19 @@
 // Game time and random numbers.
 //
 // Game time runs at `timeScale` times real time. Fixed steps are 0.02 s of game time; with a time
-// scale of 0 none runs and the game-time frame delta is 0. Deferred calls (Component::invoke) run
-// in game time too.
+// scale of 0 none runs and the game-time frame delta is 0. The steps fall at the same game times
+// whatever the frame rate: the n-th has the game time n × 0.02 s and runs in the frame that
+// reaches that time, so by any game time the same steps have run at 30, 60 or 144 frames a
+// second. Deferred calls (Component::invoke) run in game time too, and fall due at a fixed step:
+// a call due by a step's time runs right before that step, one scheduled inside a step counts
+// its delay from the step's time.
+//
+// One frame: input and host messages -> each fixed step the frame reaches: the due deferred
+// calls, the fixed-step animators (Animator::fixedStep), fixedUpdate, the physics step, contact
+// and trigger callbacks -> update -> the deferred calls due by the frame's time -> the per-frame
+// animation -> lateUpdate -> what was destroyed goes -> a requested scene switch -> render.
+// So whatever moves the play or counts toward the score belongs in fixedUpdate (and the fixed
+// step's deferred calls); update and lateUpdate are for what only shows.
 
 #include <cstdint>
 
@@ -16,7 +27,8 @@ class Time {
   virtual float deltaTime() const = 0;
   // Real seconds of this frame.
   virtual float unscaledDeltaTime() const = 0;
-  // Game seconds since the start of the run.
+  // Game seconds since the start of the run; inside a fixed step (its deferred calls, its
+  // animators, fixedUpdate, contacts) the game time of that step.
   virtual double time() const = 0;
   virtual float timeScale() const = 0;
   virtual void setTimeScale(float scale) = 0;  // negative values are taken as 0

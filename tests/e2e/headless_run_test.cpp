@@ -1,10 +1,8 @@
 // The built program, run the way players, scripts and CI run it: headless, on a temporary data
 // folder, with the real assets (or a damaged copy of them).
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,60 +15,25 @@
 #include <thread>
 
 #include "support/engine_fixture.h"
+#include "support/program_run.h"
 
-extern char** environ;
 
 namespace rf {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-// Starts `program args...` with stdout and stderr going to files in `dir`; returns its pid.
-pid_t spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& dir) {
-  std::vector<std::string> all{program};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  return rc == 0 ? pid : -1;
-}
-
-RunResult finish(pid_t pid, const fs::path& dir) {
-  RunResult r;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    r.exitCode = WEXITSTATUS(status);
-  r.out = readFile(dir / "stdout");
-  r.err = readFile(dir / "stderr");
-  return r;
-}
+using test::finishProgram;
+using test::readFile;
+using test::RunResult;
+using test::spawnProgram;
 
 class HeadlessRun : public ::testing::Test {
  protected:
   // Runs ragflip with the given arguments (--headless, the data folder and a seed added).
   RunResult ragflip(std::vector<std::string> args) {
     args.insert(args.begin(), {"--headless", "--data-dir", data().string(), "--seed", "7"});
-    return finish(spawn(RAGFLIP_BINARY, args, io_.path()), io_.path());
+    return finishProgram(spawnProgram(RAGFLIP_BINARY, args, io_.path()), io_.path());
   }
   fs::path data() const { return data_.path() / "save"; }
   fs::path script(const std::string& text) {
@@ -111,12 +74,12 @@ TEST_F(HeadlessRun, AFirstRunLeavesTheFirstRunKeysForTheSqliteClient) {
   if (std::system("command -v sqlite3 > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "no sqlite3 command line client";
   const fs::path db = data() / "settings.db";
-  pid_t pid = spawn("sqlite3",
+  pid_t pid = spawnProgram("sqlite3",
                     {db.string(),
                      "select key, value from settings where key in "
                      "('firstTimeInTheGame', 'graphicQuality') order by key"},
                     io_.path());
-  RunResult q = finish(pid, io_.path());
+  RunResult q = finishProgram(pid, io_.path());
   ASSERT_EQ(q.exitCode, 0) << q.err;
   EXPECT_EQ(q.out, "firstTimeInTheGame|1\ngraphicQuality|1\n");
 }
@@ -284,7 +247,7 @@ TEST_F(HeadlessRun, ADamagedSaveIsMovedAsideAndTheGameStartsFresh) {
 
 TEST_F(HeadlessRun, PlayRunsInRealTimeUntilTerminatedAndFoldsTheJournal) {
   std::vector<std::string> args{"--headless", "--data-dir", data().string(), "--seed", "7"};
-  pid_t pid = spawn(RAGFLIP_BINARY, args, io_.path());
+  pid_t pid = spawnProgram(RAGFLIP_BINARY, args, io_.path());
   ASSERT_GT(pid, 0);
   // Wait for the start-up load's first write, then end the run as a service manager would.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -292,7 +255,7 @@ TEST_F(HeadlessRun, PlayRunsInRealTimeUntilTerminatedAndFoldsTheJournal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(pid, SIGTERM);
-  RunResult r = finish(pid, io_.path());
+  RunResult r = finishProgram(pid, io_.path());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const fs::path wal = data() / "settings.db-wal";
   EXPECT_TRUE(!fs::exists(wal) || fs::file_size(wal) == 0) << "checkpointed at exit";

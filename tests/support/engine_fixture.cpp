@@ -76,7 +76,7 @@ void WorldFixture::loadSceneText(const std::string& name, const std::string& jso
   world_.loadSceneFile(name, "scenes/" + name + ".json");
 }
 
-void WorldFixture::frames(int n, float dt) {
+void WorldFixture::frames(int n, double dt) {
   for (int i = 0; i < n; ++i) world_.runFrame(dt);
 }
 

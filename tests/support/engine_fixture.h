@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,8 +61,14 @@ class WorldFixture : public ::testing::Test {
   void writeAsset(const std::string& relative, const std::string& text);
   // Writes scenes/NAME.json and loads it now.
   void loadSceneText(const std::string& name, const std::string& json);
-  // Runs frames of `dt` real seconds.
-  void frames(int n, float dt = 1.0f / 60.0f);
+  // Runs frames of `dt` real seconds; a float is taken as the decimal it was written as (0.02f
+  // is one fixed step, not a hair less).
+  void frames(int n, double dt = 1.0 / 60);
+  template <class F>
+    requires std::same_as<F, float>
+  void frames(int n, F dt) {
+    frames(n, engine::Clock::seconds(dt));
+  }
 
   TempDir assets_;
   engine::WorldImpl world_;

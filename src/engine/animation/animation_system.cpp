@@ -9,6 +9,7 @@ namespace {
 // scene without animators costs one lookup.
 class AnimationSystem final : public WorldSystem {
  public:
+  void animateFixedStep(WorldImpl& world, float h) override { animateFixedStepOf(world, h); }
   void animate(WorldImpl& world, float dt) override {
     animateWorld(world, dt, world.clock().unscaledDeltaTime());
   }

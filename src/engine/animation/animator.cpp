@@ -83,7 +83,18 @@ void animateWorld(const World& world, float dt, float unscaledDt) {
   if (it == all.end()) return;
   // Advancing writes poses only; no callback runs that could change the list meanwhile.
   const Pass& list = it->second;
-  for (AnimatorPlayback* p : list) p->advance(p->owner().unscaledTime ? unscaledDt : dt);
+  for (AnimatorPlayback* p : list) {
+    const Animator& a = p->owner();
+    if (!a.fixedStep) p->advance(a.unscaledTime ? unscaledDt : dt);
+  }
+}
+
+void animateFixedStepOf(const World& world, float h) {
+  auto& all = runtime().animationPasses;
+  auto it = all.find(&world);
+  if (it == all.end()) return;
+  for (AnimatorPlayback* p : it->second)
+    if (p->owner().fixedStep) p->advance(h);
 }
 
 size_t animatorsInPass(const World* world) {
@@ -323,7 +334,7 @@ Animator::~Animator() = default;
 void Animator::describe(Fields& f) {
   const AnimatorController* c = playback_->controller();
   f.field("controller", c);
-  RF_FIELDS(f, speed, unscaledTime);
+  RF_FIELDS(f, speed, unscaledTime, fixedStep);
   if (f.loading() && c != playback_->controller()) playback_->setController(c, true);
 }
 

@@ -88,9 +88,12 @@ class AnimatorPlayback {
   const World* pass_ = nullptr;  // the world whose pass it is in, while it is in one
 };
 
-// Advances every animator in `world`'s pass, in creation order: by `dt` game seconds, or by
-// `unscaledDt` for an animator on real time.
+// The frame's pass: advances every animator in `world`'s pass that is not on the fixed step, in
+// creation order: by `dt` game seconds, or by `unscaledDt` for an animator on real time.
 void animateWorld(const World& world, float dt, float unscaledDt);
+// A fixed step's pass: advances the animators on the fixed step by `h` game seconds, in
+// creation order.
+void animateFixedStepOf(const World& world, float h);
 
 // How many animators the pass of the world at that address holds (for tests; the world may be
 // gone).

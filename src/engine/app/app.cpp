@@ -104,7 +104,7 @@ App::StartScene App::findStartScene(const std::string& scene) const {
 }
 
 bool App::frame() {
-  const float dt = frontend_->waitFrame();
+  const double dt = frontend_->waitFrame();
   if (!frontend_->pumpEvents(world_)) return false;
   games_->poll();
   world_.runFrame(dt);

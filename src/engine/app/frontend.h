@@ -42,7 +42,9 @@ class Frontend {
   virtual bool screenshot(WorldImpl& world, const std::string& pngPath) = 0;
   // Real seconds since the previous call, paced to the target frame rate; frames that do not
   // follow real time (--frames, scripts, headless) are 1/60 s, or 1/fps after setFrameRate.
-  virtual float waitFrame() = 0;
+  // In double: a frame rate's frames are exactly 1.0 / rate, so that game time adds up alike at
+  // every rate.
+  virtual double waitFrame() = 0;
   // --fps and a script's `fps`: frames of 1/fps s from now on; a played game is paced to it.
   virtual void setFrameRate(int fps) = 0;
   // Script key events ("key SPACE down").

@@ -42,7 +42,7 @@ class HeadlessFrontend final : public Frontend {
                  pngPath.c_str());
     return false;
   }
-  float waitFrame() override {
+  double waitFrame() override {
     using Clock = std::chrono::steady_clock;
     const auto kFrame =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frame_));
@@ -59,7 +59,7 @@ class HeadlessFrontend final : public Frontend {
     return frame_;
   }
   void setFrameRate(int fps) override {
-    frame_ = 1.0f / static_cast<float>(fps);
+    frame_ = 1.0 / fps;
     screen_.setTargetFrameRate(fps);
   }
   void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
@@ -69,7 +69,7 @@ class HeadlessFrontend final : public Frontend {
  private:
   HeadlessScreen screen_;
   bool realTime_;
-  float frame_ = 1.0f / 60.0f;  // seconds of one frame
+  double frame_ = 1.0 / 60;  // seconds of one frame
   std::chrono::steady_clock::time_point next_{};
 };
 

@@ -1,24 +1,58 @@
 #include "engine/core/clock.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 namespace rf::engine {
 
-int Clock::beginFrame(float realDt) {
-  if (realDt < 0) realDt = 0;
+double Clock::seconds(float s) {
+  if (!std::isfinite(s)) return static_cast<double>(s);
+  // The shortest text that reads back as the same float is the decimal it was written as.
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, s);
+  double d = static_cast<double>(s);
+  std::from_chars(text, written.ptr, d);
+  return d;
+}
+
+void Clock::setTimeScale(float s) {
+  scaleSet_ = s > 0 ? s : 0;
+  scale_ = seconds(scaleSet_);
+}
+
+int Clock::beginFrame(double realDt) {
+  // Nothing a frame could last (negative, not a number) counts as 0, and no frame as more than
+  // 1e6 s, so that the grid of steps keeps a step's precision.
+  realDt = realDt > 0 ? std::min(realDt, 1e6) : 0;
   ++frames_;
   unscaled_ = realDt;
   delta_ = realDt * scale_;
-  time_ += delta_;
-  accumulator_ += static_cast<double>(delta_);
-  int steps = 0;
-  // A small tolerance so that 1/60 s frames at scale 1.2 do not drift a step late by rounding.
-  while (accumulator_ + 1e-9 >= kFixedStep) {
-    accumulator_ -= kFixedStep;
-    if (++steps == kMaxStepsPerFrame) {
-      accumulator_ = 0;
-      break;
-    }
+  // Compensated: the sum of 144 frames of 1/144 s is 1 s to the last bit, not 144 roundings off.
+  const double y = delta_ - timeCompensation_;
+  const double t = time_ + y;
+  timeCompensation_ = (t - time_) - y;
+  time_ = t;
+  // The steps on the grid that this frame's time reaches: a few at most in play, counted; a
+  // stall's many are found by division (which only estimates) and skipped but for the last
+  // kMaxStepsPerFrame.
+  auto stepTime = [](uint64_t n) { return static_cast<double>(n) * kFixedStepSeconds; };
+  int due = 0;
+  while (reached(stepTime(steps_ + due + 1), time_)) {
+    if (++due <= kMaxStepsPerFrame) continue;
+    uint64_t last = static_cast<uint64_t>(std::floor(time_ / kFixedStepSeconds));
+    while (last > steps_ && !reached(stepTime(last), time_)) --last;
+    while (reached(stepTime(last + 1), time_)) ++last;
+    steps_ = last - kMaxStepsPerFrame;
+    return kMaxStepsPerFrame;
   }
-  return steps;
+  return due;
+}
+
+void Clock::beginFixedStep() {
+  ++steps_;
+  fixedTime_ = static_cast<double>(steps_) * kFixedStepSeconds;
+  inFixedStep_ = true;
 }
 
 void Clock::reset() { *this = Clock(); }

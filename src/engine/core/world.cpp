@@ -307,14 +307,17 @@ void WorldImpl::postMessage(std::string objectName, std::string method, std::str
 
 void WorldImpl::addInvoke(Component* c, std::string name, float delay, std::function<void()> fn) {
   if (delay < 0) delay = 0;
-  invokes_.push_back({Ref<Component>(c), c, std::move(name), clock_.time() + delay, invokeSeq_++,
-                      std::move(fn)});
+  const double due = clock_.time() + Clock::seconds(delay);
+  earliestInvoke_ = std::min(earliestInvoke_, due);
+  invokes_.push_back({Ref<Component>(c), c, std::move(name), due, invokeSeq_++, std::move(fn)});
 }
 
 void WorldImpl::cancelInvoke(const Component* c, std::string_view name) {
-  std::erase_if(invokes_, [&](const Invoke& i) {
-    return i.owner == c && (name.empty() || i.name == name);
-  });
+  auto matches = [&](const Invoke& i) { return i.owner == c && (name.empty() || i.name == name); };
+  std::erase_if(invokes_, matches);
+  // A call of the batch being run that an earlier one of the batch cancels does not run.
+  for (Invoke& i : dueInvokes_)
+    if (matches(i)) i.target.reset();
 }
 
 bool WorldImpl::isInvoking(const Component* c, std::string_view name) const {
@@ -325,15 +328,20 @@ bool WorldImpl::isInvoking(const Component* c, std::string_view name) const {
 
 void WorldImpl::runInvokes() {
   const double now = clock_.time();
+  // Runs once per fixed step too: nothing to look at until the earliest call is due (cancelled
+  // calls may leave the mark early, never late).
+  if (!Clock::reached(earliestInvoke_, now)) return;
   // Take the due calls first: a call may schedule or cancel others. The scratch list keeps its
   // storage from frame to frame.
   dueInvokes_.clear();
+  earliestInvoke_ = kNoInvoke;
   std::erase_if(invokes_, [&](Invoke& i) {
     if (!i.target) return true;  // died with its component
-    if (i.due <= now + 1e-9) {
+    if (Clock::reached(i.due, now)) {
       dueInvokes_.push_back(std::move(i));
       return true;
     }
+    earliestInvoke_ = std::min(earliestInvoke_, i.due);
     return false;
   });
   if (dueInvokes_.empty()) return;
@@ -395,6 +403,10 @@ void WorldImpl::runPendingStarts() {
 
 void WorldImpl::runFixedStep() {
   clock_.beginFixedStep();
+  // The calls due by this step's time, whichever frame it falls in: a frame that ended short of
+  // their time left them to here.
+  runInvokes();
+  for (WorldSystem* s : systems_) s->animateFixedStep(*this, Clock::kFixedStep);
   eachActiveComponent(fixedUpdates_, [](Component& c) { c.fixedUpdate(); });
   for (WorldSystem* s : systems_) s->physicsStep(*this, Clock::kFixedStep);
   clock_.endFixedStep();
@@ -408,7 +420,7 @@ void WorldImpl::runLateUpdate() {
   eachActiveComponent(lateUpdates_, [](Component& c) { c.lateUpdate(); });
 }
 
-void WorldImpl::runFrame(float realDt) {
+void WorldImpl::runFrame(double realDt) {
   int steps = clock_.beginFrame(realDt);
   // Sound plays in real time: the backend learns once per frame, before any source asks.
   audioBackend().advance(clock_.unscaledDeltaTime());
@@ -419,6 +431,9 @@ void WorldImpl::runFrame(float realDt) {
     runPendingStarts();
   }
   runUpdate();
+  // Due after the frame's last step and by the frame's time: the next step's time lies beyond
+  // the frame's, so at any frame rate these run between the same two steps; here what only
+  // shows (update, the per-frame animation) sees them in this frame already.
   runInvokes();
   for (WorldSystem* s : systems_) s->animate(*this, clock_.deltaTime());
   runLateUpdate();

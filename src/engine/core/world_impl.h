@@ -3,10 +3,14 @@
 // loads scenes. Systems (physics, animation, UI input, rendering) hook into the frame through
 // WorldSystem.
 //
-// One frame:
-//   host messages -> pending starts -> fixed steps (fixedUpdate of all, then each system's
-//   physicsStep) as many as the accumulated game time allows, capped -> update -> due deferred
-//   calls -> systems' animate -> lateUpdate -> destroy what was marked -> scene switch.
+// One frame, in this order (the order the game's fairness rests on: whatever moves the play
+// runs in the fixed steps, which fall at the same game times whatever the frame rate):
+//   host messages -> pending starts -> each fixed step the frame's game time reaches (capped):
+//     due deferred calls -> systems' animateFixedStep (fixed-step animators) -> fixedUpdate of
+//     all -> systems' physicsStep (the simulation, then contact and trigger callbacks) ->
+//     pending starts
+//   -> update -> the deferred calls due by the frame's game time -> systems' animate (per-frame
+//   animators) -> lateUpdate -> destroy what was marked -> scene switch.
 // Input and rendering are the caller's (engine/app), before and after runFrame.
 
 #include <deque>
@@ -29,10 +33,14 @@ class WorldImpl;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
+  // In each fixed step of `h` game seconds, after its due deferred calls and before fixedUpdate,
+  // so that fixedUpdate sees what this moves as of this step.
+  virtual void animateFixedStep(WorldImpl&, float /*h*/) {}
   // After fixedUpdate of all components, once per fixed step of `h` game seconds; contact
   // callbacks are dispatched from here.
   virtual void physicsStep(WorldImpl&, float /*h*/) {}
-  // After the deferred calls, before lateUpdate; `dt` is game-time frame delta.
+  // After update and the deferred calls due by the frame's time, before lateUpdate; `dt` is
+  // the game-time frame delta.
   virtual void animate(WorldImpl&, float /*dt*/) {}
   // Before the objects of the current scene are destroyed for a scene switch.
   virtual void sceneUnloading(WorldImpl&) {}
@@ -111,19 +119,24 @@ class WorldImpl final : public World {
   // Host answers and other outside events queue here and are delivered at the next frame start.
   void postMessage(std::string objectName, std::string method, std::string value);
 
-  // One whole frame of `realDt` seconds (see the header comment).
-  void runFrame(float realDt);
+  // One whole frame of `realDt` real seconds (see the header comment). A frame rate's frames
+  // are 1.0 / rate in double: a float's rounding would add up to a step early or late.
+  void runFrame(double realDt);
   // Phases, for tests that need to step them by hand.
   void deliverMessages();
   void runPendingStarts();
+  // One fixed step: the next on the clock's grid, with its deferred calls and animators.
   void runFixedStep();
   void runUpdate();
+  // The deferred calls due by time() (a fixed step's time inside one), in due order, then in
+  // the order they were scheduled.
   void runInvokes();
   void runLateUpdate();
   void flushDestroyed();
   void applySceneSwitch();
 
-  // Deferred calls (Component::invoke).
+  // Deferred calls (Component::invoke): due at time() + delay, so one scheduled in a fixed step
+  // counts from that step's time and falls due before a later step at every frame rate.
   void addInvoke(Component* c, std::string name, float delay, std::function<void()> fn);
   void cancelInvoke(const Component* c, std::string_view name);  // empty name: all
   bool isInvoking(const Component* c, std::string_view name) const;
@@ -246,6 +259,8 @@ class WorldImpl final : public World {
   std::vector<std::unique_ptr<Component>> freedComponents_;
   std::vector<Invoke> invokes_;
   std::vector<Invoke> dueInvokes_;  // scratch of runInvokes, kept to reuse its storage
+  static constexpr double kNoInvoke = 1e300;
+  double earliestInvoke_ = kNoInvoke;  // no call of invokes_ is due before this
   uint64_t invokeSeq_ = 0;
   std::deque<Message> messages_;
   std::vector<SceneEntry> buildOrder_;

@@ -184,6 +184,77 @@ TEST_F(AnimatorTest, AnimatorsAdvanceInCreationOrder) {
   EXPECT_NEAR(armZ(), 0.0f, 1e-3f);
 }
 
+// Reads, in each fixedUpdate, the pose of the part "arm" below its object.
+class ArmReader : public Component {
+  RF_COMPONENT(ArmReader)
+ public:
+  void fixedUpdate() override {
+    const Transform& arm = *transform().find("arm");
+    seen.push_back({arm.localRotation(), arm.localPosition().y});
+  }
+  std::vector<std::pair<Quat, float>> seen;
+};
+
+// On the fixed step the pose depends on game time alone: reached at 30, 60 or 144 frames a
+// second, the arm's rising rotation is the same to the last bit, and each fixedUpdate has seen
+// the pose of its own step (the first one 0.02 s into the clip, where the arm's height, which
+// rises as the clip's time, is 0.02).
+TEST_F(AnimatorTest, OnTheFixedStepThePoseAtAGameTimeIsTheSameAtEveryFrameRate) {
+  registerComponentType<ArmReader>();
+  std::vector<std::vector<Quat>> poses;
+  std::vector<std::vector<std::pair<Quat, float>>> seen;
+  for (int rate : {30, 60, 144}) {
+    loadSceneText("fixed", R"({"objects": [{"name": "body", "children": [{"name": "arm"}],
+        "components": [{"type": "Animator", "controller": "test", "fixedStep": true},
+                       {"type": "ArmReader"}]}]})");
+    poses.emplace_back();
+    for (int sixths = 1; sixths <= 6; ++sixths) {
+      frames(rate / 6, 1.0 / rate);
+      poses.back().push_back(arm().localRotation());
+    }
+    seen.push_back(component<ArmReader>("body").seen);
+  }
+  for (size_t r = 1; r < poses.size(); ++r) {
+    EXPECT_EQ(poses[r], poses[0]) << "rate " << r;
+    EXPECT_EQ(seen[r], seen[0]) << "rate " << r;
+  }
+  ASSERT_EQ(seen[0].size(), 50u);
+  for (size_t step = 0; step < seen[0].size(); ++step)
+    EXPECT_NEAR(seen[0][step].second, 0.02f * (step + 1), 1e-5f) << "step " << step + 1;
+  EXPECT_NE(poses[0][0], poses[0][1]);
+}
+
+// Side by side, one animator per frame and one on the fixed step: frames too short for a step
+// move only the first; time scale 0 and disabling hold the second still.
+TEST_F(AnimatorTest, APerFrameAnimatorAdvancesEachFrameAndAFixedStepOneInEachStep) {
+  loadSceneText("both", R"({"objects": [
+      {"name": "perFrame", "children": [{"name": "arm"}],
+       "components": [{"type": "Animator", "controller": "test"}]},
+      {"name": "fixed", "children": [{"name": "arm"}],
+       "components": [{"type": "Animator", "controller": "test", "fixedStep": true}]}]})");
+  // The arm's height is the clip's time.
+  auto t = [&](const char* body) {
+    return object(std::string(body) + "/arm").transform().localPosition().y;
+  };
+  frames(2, 1.0 / 144);  // 0.0139 s: no step yet
+  EXPECT_NEAR(t("perFrame"), 2 / 144.0f, 1e-6f);
+  EXPECT_EQ(t("fixed"), 0.0f);
+  frames(1, 1.0 / 144);  // 0.0208 s: the first step
+  EXPECT_NEAR(t("perFrame"), 3 / 144.0f, 1e-6f);
+  EXPECT_NEAR(t("fixed"), 0.02f, 1e-6f);
+  component<Animator>("fixed").speed = 2;
+  frames(1, 0.02);
+  EXPECT_NEAR(t("fixed"), 0.06f, 1e-6f);
+
+  world_.clock().setTimeScale(0);
+  frames(10, 1.0 / 144);
+  EXPECT_NEAR(t("fixed"), 0.06f, 1e-6f);
+  world_.clock().setTimeScale(1);
+  component<Animator>("fixed").setEnabled(false);
+  frames(5, 0.02);
+  EXPECT_NEAR(t("fixed"), 0.06f, 1e-6f);
+}
+
 TEST(AnimatorController, MalformedFilesNameTheirPlace) {
   struct Case {
     const char* what;

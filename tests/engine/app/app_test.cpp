@@ -67,7 +67,7 @@ class FrontendWithSound final : public engine::Frontend {
   bool pumpEvents(engine::WorldImpl&) override { return true; }
   void render(engine::WorldImpl&) override {}
   bool screenshot(engine::WorldImpl&, const std::string&) override { return false; }
-  float waitFrame() override { return 1.0f / 60; }
+  double waitFrame() override { return 1.0 / 60; }
   void setFrameRate(int) override {}
   void scriptKey(engine::WorldImpl&, const std::string&, bool) override {}
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/case_names.h"
 #include "support/content_errors.h"
 #include "support/engine_fixture.h"
@@ -91,6 +93,11 @@ TEST_F(WorldTest, FixedStepsFollowGameTimeAndStopAtTimeScaleZero) {
   world_.clock().setTimeScale(1);
   frames(1, 5.0f);  // a stall is capped, not caught up
   EXPECT_EQ(fixedSteps(), engine::Clock::kMaxStepsPerFrame);
+  frames(1, 0.02f);
+  EXPECT_EQ(fixedSteps(), 1);
+  frames(1, std::nan(""));  // no time at all
+  frames(1, -1.0);
+  EXPECT_EQ(fixedSteps(), 0);
 }
 
 TEST_F(WorldTest, DeferredCallsRunInGameTimeAreCancelledByNameAndDieWithTheirObject) {
@@ -116,6 +123,23 @@ TEST_F(WorldTest, DeferredCallsRunInGameTimeAreCancelledByNameAndDieWithTheirObj
   frames(20);
   EXPECT_EQ(ran, (std::vector<std::string>{"second", "first"}));
   EXPECT_FALSE(a->isInvoking("first"));
+}
+
+// Calls due together run in due order, then in the order they were scheduled; one that an
+// earlier call of the same batch cancels does not run.
+TEST_F(WorldTest, DeferredCallsDueTogetherRunInOrderAndACancelledOneDoesNot) {
+  loadSceneText("s", R"({"objects": [{"name": "a", "components": [{"type": "Probe"}]}]})");
+  Probe* a = world_.find("a")->getComponent<Probe>();
+  std::vector<std::string> ran;
+  a->invoke("second", 0.1f, [&] {
+    ran.push_back("second");
+    a->cancelInvoke("cancelled");
+  });
+  a->invoke("first", 0.05f, [&] { ran.push_back("first"); });
+  a->invoke("cancelled", 0.1f, [&] { ran.push_back("cancelled"); });
+  a->invoke("third", 0.1f, [&] { ran.push_back("third"); });
+  frames(1, 0.2f);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first", "second", "third"}));
 }
 
 TEST_F(WorldTest, RefsReadEmptyOnceTheTargetIsDestroyed) {

@@ -135,16 +135,16 @@ class DesktopFrontend final : public Frontend {
     return true;
   }
 
-  float waitFrame() override {
+  double waitFrame() override {
     using Clock = std::chrono::steady_clock;
     if (!realTime_) return fixedFrame_;
     const auto start = Clock::now();
-    float dt = 1.0f / 60.0f;
-    if (last_ != Clock::time_point{}) dt = std::chrono::duration<float>(start - last_).count();
+    double dt = 1.0 / 60;
+    if (last_ != Clock::time_point{}) dt = std::chrono::duration<double>(start - last_).count();
     // Some drivers accept a swap interval and never wait (virtual displays, some compositors):
     // a run of frames clearly shorter than a refresh means the timer has to pace instead.
     if (vsync_) {
-      fastFrames_ = dt < 0.8f / static_cast<float>(refreshRate_) ? fastFrames_ + 1 : 0;
+      fastFrames_ = dt < 0.8 / refreshRate_ ? fastFrames_ + 1 : 0;
       if (fastFrames_ > 30) vsync_ = false;
     }
     const int fps = screen_.targetFrameRate();
@@ -159,14 +159,14 @@ class DesktopFrontend final : public Frontend {
       next_ += frame;
     }
     const auto now = Clock::now();
-    if (last_ != Clock::time_point{}) dt = std::chrono::duration<float>(now - last_).count();
+    if (last_ != Clock::time_point{}) dt = std::chrono::duration<double>(now - last_).count();
     last_ = now;
     // A long stall (a dragged window) must not arrive as one giant step.
-    return std::clamp(dt, 0.0f, 0.25f);
+    return std::clamp(dt, 0.0, 0.25);
   }
 
   void setFrameRate(int fps) override {
-    fixedFrame_ = 1.0f / static_cast<float>(fps);
+    fixedFrame_ = 1.0 / fps;
     screen_.setTargetFrameRate(fps);
   }
 
@@ -212,7 +212,7 @@ class DesktopFrontend final : public Frontend {
   std::unique_ptr<MixerAudioBackend> mixer_;
   DesktopInput input_;
   bool realTime_;
-  float fixedFrame_ = 1.0f / 60.0f;  // seconds of a frame that does not follow real time
+  double fixedFrame_ = 1.0 / 60;  // seconds of a frame that does not follow real time
   bool vsync_ = false;
   int refreshRate_ = 60;
   int fastFrames_ = 0;

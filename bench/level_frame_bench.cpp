@@ -1,0 +1,90 @@
+// Headless frames of each level as a player meets them: the hero in flight and spinning, and the
+// ragdoll falling, after the level's first second. p50 and p99 of one frame in milliseconds and
+// the heap allocations per frame; the menu's steady frame (scene_frame_bench.cpp) is the
+// reference to read them against.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "hero/flip_controller.h"
+#include "level/level_manager.h"
+#include "playability/level_session.h"
+
+namespace {
+
+// A returning player with replays on, so that the recorder works every step; after the level's
+// first second.
+struct LevelRun {
+  rf::play::LevelSession session;
+  explicit LevelRun(int level)
+      : session(level, progress(), 60, RAGFLIP_ASSETS_DIR) {
+    session.frames(60);
+  }
+  static rf::play::Progress progress() {
+    rf::play::Progress p;
+    p.captureFlip = true;
+    return p;
+  }
+};
+
+enum class Phase { Flight, Fall };
+
+// Frames of one phase, measured one by one: the hero leans 0.6 s, takes off and spins on flip
+// button 1 (Flight), or the ragdoll takes over during the lean and falls (Fall).
+void BM_LevelFrame(benchmark::State& state, int level, Phase phase) {
+  std::vector<double> ms;
+  uint64_t allocs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      LevelRun run(level);
+      rf::levelManager& lm = run.session.driver();
+      lm.setJump();
+      for (int i = 0; i < 36; ++i) run.session.app().frame();
+      if (phase == Phase::Fall) {
+        if (auto* hero = lm.currentFlipController.get()) hero->ragdollOn();
+      } else {
+        lm.setJump();
+        for (int i = 0; i < 12; ++i) run.session.app().frame();
+        lm.touchFirstFlipButton(false);
+      }
+      for (int i = 0; i < 60; ++i) {
+        const uint64_t a = rf::bench::allocations();
+        const auto t0 = std::chrono::steady_clock::now();
+        run.session.app().frame();
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs += rf::bench::allocations() - a;
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      }
+    }
+    state.ResumeTiming();
+  }
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
+  state.counters["p50_ms"] = at(0.50);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["max_ms"] = ms.back();
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(ms.size());
+}
+
+const bool registered = [] {
+  for (int level = 0; level < 6; ++level) {
+    const std::string n = std::to_string(level);
+    benchmark::RegisterBenchmark(("BM_LevelFrame/flight/level" + n).c_str(), BM_LevelFrame, level,
+                                 Phase::Flight)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark(("BM_LevelFrame/fall/level" + n).c_str(), BM_LevelFrame, level,
+                                 Phase::Fall)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+  }
+  return true;
+}();
+
+}  // namespace
