@@ -142,40 +142,46 @@ TEST_F(Recorder, RefusesAStoreNoJumpNeeds) {
   }
 }
 
+// Sees the recorded parts in each step right after the recorder has stored them (it is made
+// after the recorder and before the hero, so its fixedUpdate runs between theirs).
+class PoseProbe : public Component {
+  RF_COMPONENT(PoseProbe)
+ public:
+  flipRecorder* recorder = nullptr;
+  int lastCount = 0;
+  std::vector<std::vector<std::pair<Vec3, Quat>>> seen;  // by recorded step
+  void fixedUpdate() override {
+    if (!recorder->isRecording || recorder->frameCount == lastCount) return;
+    lastCount = recorder->frameCount;
+    std::vector<std::pair<Vec3, Quat>> pose;
+    for (auto& t : recorder->heroTransformPart) pose.emplace_back(t->position(), t->rotation());
+    seen.push_back(pose);
+  }
+};
+
 // A real jump and fall, recorded from the press; replayed on a fresh, frozen hero, every
 // recorded part goes through the recorded world rotations and the pelvis through its positions,
 // one step per physics step.
 TEST_F(Recorder, ReplayMovesAFreshHeroThroughTheRecordedPoses) {
   loadLevel(0.5f, 12, -1);
   rec_ = &component<flipRecorder>("recorder");
+  auto* probe = world_.createObject("probe")->addComponent<PoseProbe>();
+  probe->recorder = rec_;
   flipController& h = spawn();
   steps(2);
   rec_->record(h.transformPart);
   h.setJump();
-  std::vector<std::vector<std::pair<Vec3, Quat>>> seen;  // after each step
-  auto snapshot = [&] {
-    std::vector<std::pair<Vec3, Quat>> pose;
-    for (auto& t : rec_->heroTransformPart) pose.emplace_back(t->position(), t->rotation());
-    seen.push_back(pose);
-  };
-  for (int i = 0; i < 60; ++i) {
-    steps(1);
-    snapshot();
-    if (i == 40) h.setJump();
-  }
+  steps(41);
+  h.setJump();
+  steps(19);
   h.setFlipState(false, 5);  // a touch-down in a twist is a fall
-  while (h.jumpState != "fall" && seen.size() < 400) {
-    steps(1);
-    snapshot();
-  }
+  for (int i = 0; i < 400 && h.jumpState != "fall"; ++i) steps(1);
   ASSERT_EQ(h.jumpState, "fall");
-  for (int i = 0; i < 30; ++i) {
-    steps(1);
-    snapshot();
-  }
+  steps(30);  // the ragdoll's first half second
   rec_->stopRecording();
   const int recorded = rec_->frameCount;
-  ASSERT_EQ(recorded, static_cast<int>(seen.size()));
+  ASSERT_EQ(recorded, static_cast<int>(probe->seen.size()));
+  ASSERT_GT(recorded, 100);
 
   flipController& fresh = spawn();
   steps(1);
@@ -183,12 +189,12 @@ TEST_F(Recorder, ReplayMovesAFreshHeroThroughTheRecordedPoses) {
   fresh.rigidbodyTaz->setKinematic(true);
   fresh.setEnabled(false);
   rec_->showRecordedFlip(fresh.transformPart);
-  // Step s of the recording holds the pose left by the step before it.
-  for (int s = 1; s < recorded; ++s) {
-    steps(1);
-    const auto& want = seen[static_cast<size_t>(s - 1)];
+  for (int s = 0; s < recorded; ++s) {
+    if (s > 0) steps(1);
+    const auto& want = probe->seen[static_cast<size_t>(s)];
     for (size_t k = 0; k < 18; ++k) {
-      const Transform& t = *rec_->heroTransformPart[k];
+      Transform& t = *rec_->heroTransformPart[k];
+      ASSERT_EQ(&t.root(), &fresh.transform()) << k;
       ASSERT_LT(angleBetween(t.rotation(), want[k].second), 0.25f) << "step " << s << " part " << k;
     }
     ASSERT_LT(glm::distance(rec_->heroTransformPart[0]->position(), want[0].first), 1e-4f) << s;

@@ -471,7 +471,9 @@ MATERIALS = ["skin0", "hair0", "outfit0"]
 def prefab():
     model = anim_object(0)
     model["components"] = [
-        {"type": "Animator", "controller": "hero"},
+        # On the fixed step: the hero's logic reads the pose there (the stand-up's straight leg,
+        # the pinned feet), and the pose at a game time must be the same at every frame rate.
+        {"type": "Animator", "controller": "hero", "fixedStep": True},
         {"type": "SkinnedMeshRenderer", "sharedMesh": "hero_outfit0", "materials": MATERIALS,
          "bones": ANIM_BONES},
     ]
