@@ -84,6 +84,8 @@ class LevelFixture : public GameStateFixture {
     level = defaultLevel();
   }
 
+  // The scene pieces, public for the tests that run the game on a copy of the scene.
+ public:
   static Json ui(const std::string& name, Json children = Json::array(), Json extra = {}) {
     Json components = Json::array({{{"type", "RectTransform"}}});
     if (extra.is_array())
@@ -211,6 +213,7 @@ class LevelFixture : public GameStateFixture {
     return {{"objects", objects}};
   }
 
+ protected:
   // The driver's component entry and the position table of `level`, to change before load().
   Json& driverFields() { return level["objects"].back()["components"][0]; }
   Json& positionTable() { return level["objects"][0]["components"][0]["levelPositionsInfo"]; }
