@@ -49,7 +49,12 @@ bool hasRect(Object* o) { return o && o->getComponent<RectTransform>(); }
 // one is refused when it loads, with the field named, rather than failing in the middle of play.
 void refuseIncompleteScene(levelManager& m, Fields& f) {
   auto need = [&f](bool present, const std::string& what) {
-    if (!present) f.fail("the level driver needs " + what, ContentErrorKind::MissingKey);
+    if (present) return;
+    // Reading the entry's type once more places the message at the driver's entry, not at
+    // whichever field happened to be read last.
+    std::string type;
+    f.field("type", type);
+    f.fail("the level driver needs " + what, ContentErrorKind::MissingKey);
   };
   auto each = [&](const auto& refs, const char* name) {
     for (size_t i = 0; i < refs.size(); ++i)
@@ -133,9 +138,9 @@ void levelManager::describe(Fields& f) {
             audioSources, loadImage, gameSpeedButText, jumpHelperLocal, mainCanvasScaler,
             fallPage_coinText, endPage_scoreText, endPage_bestScoreText, fallPage_coinIcon,
             pausePage_coinText, pausePage_scoreText, pausePage_bestScoreText, pausePage_coinIcon,
-            jumpInfoText, backPosBut, nextPosBut, recordedBut, swapStanceButton,
-            swapFlipSideButton, swapFirstFlipButton, swapTwoFlipButton, firstFlipButton,
-            twoFlipButton, currentFlipController, currentRagdollObject, currentLevelPosition,
+            jumpInfoText, backPosBut, nextPosBut, recordedBut, swapStanceButton, swapFlipSideButton,
+            swapFirstFlipButton, swapTwoFlipButton, firstFlipButton, twoFlipButton,
+            currentFlipController, currentRagdollObject, currentLevelPosition,
             currentStartDirection, currentFlipDirection, score, coinCount, hideLoadImage,
             showLoadImage, gameSpeedFactor, inJumpHelp, strickRangeFactor, dontUpdateEndPosition,
             rangeEndPositions, xMin, flipRecorded, prevCameraTargetOffset, prevEndPositionTarget,
@@ -250,10 +255,10 @@ void levelManager::start() {
 void levelManager::fixedUpdate() {
   if (!currentFlipController || currentFlipController->currentFlip > 10) return;
   if (freeMode() || inJumpHelp) return;
-  flipScore += time().fixedDeltaTime() * static_cast<float>(currentFlipController->currentFlip + 1) *
-               10.0f;
-  setText(jumpInfoText[0], "<color=#ff1a66>技巧</color> + " +
-                               std::to_string(static_cast<int>(flipScore)) + " 分");
+  flipScore +=
+      time().fixedDeltaTime() * static_cast<float>(currentFlipController->currentFlip + 1) * 10.0f;
+  setText(jumpInfoText[0],
+          "<color=#ff1a66>技巧</color> + " + std::to_string(static_cast<int>(flipScore)) + " 分");
 }
 
 // The loading overlay only shows: it fades per frame, in game time (it waits while paused).

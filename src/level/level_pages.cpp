@@ -71,9 +71,9 @@ struct FallPageLayout {
 };
 // Children 1 to 6 of the fall page; child 5 is the offer and has no place without it.
 constexpr FallPageLayout kFallPageLayout[] = {
-    {{0, 308.14f}, {0, 242.25f}},      {{0, 191}, {0, 125.11f}},
-    {{0, 107.8f}, {0, 41.90997f}},     {{-27.55f, 16.39999f}, {-27.55f, -49.49002f}},
-    {{0, -83.11f}, {0, -83.11f}},      {{110, -256}, {110, -204.41f}},
+    {{0, 308.14f}, {0, 242.25f}},  {{0, 191}, {0, 125.11f}},
+    {{0, 107.8f}, {0, 41.90997f}}, {{-27.55f, 16.39999f}, {-27.55f, -49.49002f}},
+    {{0, -83.11f}, {0, -83.11f}},  {{110, -256}, {110, -204.41f}},
 };
 
 void layOutFallPage(levelManager& m, bool offer) {

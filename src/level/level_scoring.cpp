@@ -84,8 +84,7 @@ void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int 
   setText(scoreText, std::to_string(score));
   flipScore = 0;
 
-  const std::string landingLine =
-      "<color=#FF6B6B>落地</color> + " + std::to_string(points) + " 分";
+  const std::string landingLine = "<color=#FF6B6B>落地</color> + " + std::to_string(points) + " 分";
   Text* line0 = jumpInfoText[0].get();
   if (flipCount > 1) {
     if (jumpInfoText[2] && line0) jumpInfoText[2]->text = line0->text;

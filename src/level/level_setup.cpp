@@ -25,8 +25,7 @@ void playEffect(levelManager& m, int clip, float volume) {
 
 void turnStanceImage(levelManager& m, float z) {
   if (!m.swapStanceButton || !m.swapStanceButton->swapSpriteGraphics) return;
-  if (RectTransform* r = rect(&m.swapStanceButton->swapSpriteGraphics->object()))
-    r->zRotation = z;
+  if (RectTransform* r = rect(&m.swapStanceButton->swapSpriteGraphics->object())) r->zRotation = z;
 }
 
 void changePosition(levelManager& m, int from, int to) {
@@ -88,8 +87,8 @@ void levelManager::setLevel() {
     show(levelCoinObject, false);
     if (!inJumpHelp && levelCoinObject && endLine0 && endLine1) {
       const float r = random().range(0.3f, 0.8f);
-      const Vec3 end = p.point.x < endLine1->position().x ? endLine1->position()
-                                                          : endLine0->position();
+      const Vec3 end =
+          p.point.x < endLine1->position().x ? endLine1->position() : endLine0->position();
       const float lift = random().range(p.dontRotate ? 3.0f : 1.5f, 4.0f);
       levelCoinObject->transform().setPosition(
           {p.point.x - r * (std::fabs(end.x) - std::fabs(p.point.x)),
@@ -151,8 +150,8 @@ void levelManager::instanceHero(Vec3 startInstancePoint) {
     if (endLine0 && endLine1) {
       const Vec3 e0 = endLine0->position();
       const float x1 = endLine1->position().x;
-      cam->endPositionTarget = {
-          std::fabs(e0.x + std::fabs(std::fabs(x1) - std::fabs(e0.x)) * 0.5f), e0.y, 0};
+      cam->endPositionTarget = {std::fabs(e0.x + std::fabs(std::fabs(x1) - std::fabs(e0.x)) * 0.5f),
+                                e0.y, 0};
     }
     if (currentFlipController && currentFlipController->transformPart.size() > 1)
       cam->target = currentFlipController->transformPart[1];

@@ -16,17 +16,15 @@ inline void show(Object* o, bool on) {
   if (o) o->setActive(on);
 }
 template <class C>
-  requires std::derived_from<C, Component>
+requires std::derived_from<C, Component>
 void show(const Ref<C>& c, bool on) {
   if (c) c->object().setActive(on);
 }
 inline void show(const Ref<Object>& o, bool on) { show(o.get(), on); }
 
 template <class C>
-  requires std::derived_from<C, Component>
-bool shown(const Ref<C>& c) {
-  return c && c->object().activeSelf();
-}
+requires std::derived_from<C, Component>
+bool shown(const Ref<C>& c) { return c && c->object().activeSelf(); }
 inline bool shown(const Ref<Object>& o) { return o && o->activeSelf(); }
 
 inline void setText(const Ref<Text>& t, const std::string& s) {
@@ -39,13 +37,14 @@ inline Object* child(Object* o, size_t i) {
   return &o->transform().child(i).object();
 }
 template <class C>
-  requires std::derived_from<C, Component>
-Object* child(const Ref<C>& c, size_t i) {
+requires std::derived_from<C, Component> Object* child(const Ref<C>& c, size_t i) {
   return c ? child(&c->object(), i) : nullptr;
 }
 inline Object* child(const Ref<Object>& o, size_t i) { return child(o.get(), i); }
 
-inline RectTransform* rect(Object* o) { return o ? o->getComponent<RectTransform>().get() : nullptr; }
+inline RectTransform* rect(Object* o) {
+  return o ? o->getComponent<RectTransform>().get() : nullptr;
+}
 
 inline void setAnchored(Object* o, Vec2 p) {
   if (RectTransform* r = rect(o)) r->anchoredPosition = p;

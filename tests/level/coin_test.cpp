@@ -99,7 +99,14 @@ TEST_P(Notices, TurnALandingIntoLinesAndCoins) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Notices,
     ::testing::Values(
-        NoticeCase{"triple low and far", 3, 2, 8, {"Triple flip + 9", "Height + 1", "Distance + 1"}, 11, "11", 1},
+        NoticeCase{"triple low and far",
+                   3,
+                   2,
+                   8,
+                   {"Triple flip + 9", "Height + 1", "Distance + 1"},
+                   11,
+                   "11",
+                   1},
         NoticeCase{"double high and near", 2, 5, 3, {"Double flip + 3", "", ""}, 3, "3", 1},
         NoticeCase{"four somersaults high and near", 4, 5, 3, {"", "", ""}, 0, "0", 1},
         NoticeCase{"double at the height bound", 2, 0.5f, 9, {"", "", ""}, 0, "", 0},

@@ -5,7 +5,6 @@
 // driver runs without a working hero. Tests shape it through `level` before loading it.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -54,12 +53,13 @@ class WriteLog final : public SettingsStore {
 // One jump position: x of the start point and of the zone's bounds (platforms lie at x <= 0).
 inline Json position(float pointX, float leftX, float rightX, int direction = 0, bool bar = false,
                      bool dontRotate = false, float y = 2, float endY = 0) {
-  return {{"point", {pointX, y, 0}},
-          {"direction", direction},
-          {"isHorizontalBar", bar},
-          {"dontRotate", dontRotate},
-          {"endPositions", {{"leftPosition", {leftX, endY, 0}}, {"rightPosition", {rightX, endY, 0}}}},
-          {"zOffset", -12}};
+  return {
+      {"point", {pointX, y, 0}},
+      {"direction", direction},
+      {"isHorizontalBar", bar},
+      {"dontRotate", dontRotate},
+      {"endPositions", {{"leftPosition", {leftX, endY, 0}}, {"rightPosition", {rightX, endY, 0}}}},
+      {"zOffset", -12}};
 }
 
 class LevelFixture : public GameStateFixture {
@@ -104,8 +104,8 @@ class LevelFixture : public GameStateFixture {
   }
 
   static Json defaultLevel() {
-    Json positions = Json::array({position(-2, -12, -4, 1), position(-20, -30, -24, 0),
-                                  position(-40, -50, -44, 0, true)});
+    Json positions = Json::array(
+        {position(-2, -12, -4, 1), position(-20, -30, -24, 0), position(-40, -50, -44, 0, true)});
     Json gamePage = ui(
         "gamePage",
         {text("scoreText"), text("coinCountText"),
@@ -117,11 +117,11 @@ class LevelFixture : public GameStateFixture {
          buttonObject("swapStanceButton", {ui("image", {}, {{{"type", "Image"}}})},
                       "@mainCanvasScaler/gamePage/swapStanceButton/image"),
          buttonObject("swapFlipSideButton", {ui("frame"), ui("image")}),
-         buttonObject("swapFirstFlipButton", {ui("frame"), ui("icon", {}, {{{"type", "Image"}}}),
-                                              ui("indicator")},
+         buttonObject("swapFirstFlipButton",
+                      {ui("frame"), ui("icon", {}, {{{"type", "Image"}}}), ui("indicator")},
                       "@mainCanvasScaler/gamePage/swapFirstFlipButton/icon"),
-         buttonObject("swapTwoFlipButton", {ui("frame"), ui("icon", {}, {{{"type", "Image"}}}),
-                                            ui("indicator")},
+         buttonObject("swapTwoFlipButton",
+                      {ui("frame"), ui("icon", {}, {{{"type", "Image"}}}), ui("indicator")},
                       "@mainCanvasScaler/gamePage/swapTwoFlipButton/icon"),
          ui("backPosBut"), ui("nextPosBut"), ui("gameSpeedButton", {text("gameSpeedButText")}),
          ui("recordedBut"), text("jumpInfoText0"), text("jumpInfoText1"), text("jumpInfoText2")});
@@ -129,42 +129,44 @@ class LevelFixture : public GameStateFixture {
     for (auto& c : gamePage["children"])
       for (const char* n : {"backPosBut", "nextPosBut", "gameSpeedButton", "recordedBut"})
         if (c["name"] == n) c["active"] = false;
-    Json pausePage = ui("pausePage", {ui("panel"), text("pausePage_scoreText"),
-                                      text("pausePage_bestScoreText"), text("pausePage_coinText"),
-                                      ui("resumeButton"), ui("retryButton"), ui("homeButton"),
-                                      ui("pausePage_coinIcon")});
-    Json fallPage = ui("fallPage", {ui("title"), text("endPage_scoreText"),
-                                    text("endPage_bestScoreText"), ui("retryButton"),
-                                    ui("coinRow", {text("fallPage_coinText"), ui("fallPage_coinIcon")}),
-                                    ui("rewardOffer"), ui("homeButton")});
-    Json canvas = {{"name", "mainCanvasScaler"},
-                   {"components", Json::array({{{"type", "Canvas"}}})},
-                   {"children", {ui("loadImage", {}, {{{"type", "Image"}}}), gamePage, pausePage,
-                                 fallPage}}};
+    Json pausePage =
+        ui("pausePage", {ui("panel"), text("pausePage_scoreText"), text("pausePage_bestScoreText"),
+                         text("pausePage_coinText"), ui("resumeButton"), ui("retryButton"),
+                         ui("homeButton"), ui("pausePage_coinIcon")});
+    Json fallPage =
+        ui("fallPage",
+           {ui("title"), text("endPage_scoreText"), text("endPage_bestScoreText"),
+            ui("retryButton"), ui("coinRow", {text("fallPage_coinText"), ui("fallPage_coinIcon")}),
+            ui("rewardOffer"), ui("homeButton")});
+    Json canvas = {
+        {"name", "mainCanvasScaler"},
+        {"components", Json::array({{{"type", "Canvas"}}})},
+        {"children", {ui("loadImage", {}, {{{"type", "Image"}}}), gamePage, pausePage, fallPage}}};
     Json hero = {
         {"name", "flipHero"},
         {"active", false},
-        {"components",
-         Json::array({{{"type", "flipController"},
-                       {"enabled", false},
-                       {"transformPart", {"@flipHero", "@flipHero/pelvis"}}}})},
+        {"components", Json::array({{{"type", "flipController"},
+                                     {"enabled", false},
+                                     {"transformPart", {"@flipHero", "@flipHero/pelvis"}}}})},
         {"children",
          {{{"name", "ragdoll"},
            {"children", {plain("ragdollMesh", {{{"type", "SkinnedMeshRenderer"}}})}}},
-          plain("mesh", {{{"type", "SkinnedMeshRenderer"}}}), plain("pelvis")}}};
+          plain("mesh", {{{"type", "SkinnedMeshRenderer"}}}),
+          plain("pelvis")}}};
     auto source = [](const std::string& name) {
       return plain(name, {{{"type", "AudioSource"}}, {{"type", "audioEffects"}}});
     };
-    Json music = plain("audioSources2", {{{"type", "AudioSource"}, {"clip", "music"},
-                                          {"loop", true}, {"playOnAwake", true}},
-                                         {{"type", "audioEffects"}}});
+    Json music =
+        plain("audioSources2",
+              {{{"type", "AudioSource"}, {"clip", "music"}, {"loop", true}, {"playOnAwake", true}},
+               {{"type", "audioEffects"}}});
     Json driver = {{"type", "levelManager"}};
     const char* page = "@mainCanvasScaler/gamePage/";
     auto onPage = [&](const char* p, const std::string& n) { return std::string(p) + n; };
-    for (const char* n : {"scoreText", "coinCountText", "jumpButton", "pauseButton",
-                          "firstFlipButton", "twoFlipButton", "swapStanceButton",
-                          "swapFlipSideButton", "swapFirstFlipButton", "swapTwoFlipButton",
-                          "backPosBut", "nextPosBut", "recordedBut"})
+    for (const char* n :
+         {"scoreText", "coinCountText", "jumpButton", "pauseButton", "firstFlipButton",
+          "twoFlipButton", "swapStanceButton", "swapFlipSideButton", "swapFirstFlipButton",
+          "swapTwoFlipButton", "backPosBut", "nextPosBut", "recordedBut"})
       driver[n] = onPage(page, n);
     driver["gameSpeedButText"] = onPage(page, "gameSpeedButton/gameSpeedButText");
     driver["jumpInfoText"] = {onPage(page, "jumpInfoText0"), onPage(page, "jumpInfoText1"),

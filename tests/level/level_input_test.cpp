@@ -128,13 +128,40 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LevelInput, TheFlipSideButtonMovesItsIconAndTurnsTheSense) {
   load();
   const float sense = m->currentFlipDirection;
-  auto icon = object("mainCanvasScaler/gamePage/swapFlipSideButton/image").getComponent<RectTransform>();
+  auto icon =
+      object("mainCanvasScaler/gamePage/swapFlipSideButton/image").getComponent<RectTransform>();
   for (float x : {8.0f, -0.79998779f, 8.0f}) {
     m->swapFlipDirection();
     EXPECT_EQ(icon->anchoredPosition, Vec2(x, 0.79998779f));
     EXPECT_EQ(m->isFrontSide, x == 8.0f);
     EXPECT_EQ(m->currentFlipDirection, x == 8.0f ? -sense : sense);
   }
+}
+
+}  // namespace
+}  // namespace rf::test
+
+namespace rf::test {
+namespace {
+
+// Scene bindings reach the driver, the coin and the panel by these names; a binding to a name
+// that is not published is refused when its scene loads.
+TEST_F(LevelInput, EveryOperationAScenePanelBindsIsPublishedUnderItsName) {
+  load();
+  for (const char* name :
+       {"setJump", "touchFirstFlipButton", "touchTwoFlipButton", "swapStance", "swapFlipDirection",
+        "swapFlipBut", "swapTwoFlipBut", "changeLevelPosition", "pauseOn", "pauseOff", "retryLevel",
+        "home", "changeGameSpeed", "showRecordedFlip", "showRewardVideo", "rewardUser",
+        "gamePageOn", "bloodDisable"})
+    EXPECT_NE(m->findMethod(name), nullptr) << name;
+  EXPECT_NE(m->levelCoinObject->findMethod("get"), nullptr);
+  // A flip button's press arrives as a bound call with false.
+  unlockTricks({1});
+  load();
+  m->setJump();
+  m->jumpButtonOff();
+  m->findMethod("touchFirstFlipButton")->call(MethodArg{false});
+  EXPECT_FALSE(m->twoFlipButton->activeState);
 }
 
 }  // namespace

@@ -196,8 +196,7 @@ TEST_F(LevelPages, AReplayHidesTheControlsAndItsEndKeepsTheZoneInArcadeMode) {
   m->showRecordedFlip();
   EXPECT_TRUE(m->coinActiveOn);
   EXPECT_FALSE(shown(m->levelCoinObject));
-  for (auto* b : {&m->swapStanceButton, &m->jumpButton})
-    EXPECT_FALSE(shown(*b));
+  for (auto* b : {&m->swapStanceButton, &m->jumpButton}) EXPECT_FALSE(shown(*b));
   EXPECT_FALSE(shown(m->recordedBut));
   EXPECT_FALSE(shown(m->scoreText));
   m->showRecordedFlipStop();

@@ -32,10 +32,10 @@ std::string slurp(const fs::path& p) {
 Json levelScene() {
   Json scene = LevelFixture::defaultLevel();
   auto& objects = scene["objects"];
-  objects.insert(objects.begin(), Json{{"name", "globalManager"},
-                                       {"components",
-                                        {{{"type", "globalManager"},
-                                          {"$include", "content/globalManager.json"}}}}});
+  objects.insert(objects.begin(),
+                 Json{{"name", "globalManager"},
+                      {"components",
+                       {{{"type", "globalManager"}, {"$include", "content/globalManager.json"}}}}});
   for (auto& o : objects)
     if (o["name"] == "audioSources2") o["components"][0].erase("clip");
   return scene;
@@ -50,10 +50,10 @@ class LevelRun : public ::testing::Test {
     const fs::path out = dir_.path() / "out", err = dir_.path() / "err";
     const fs::path script = dir_.path() / "script.txt";
     std::ofstream(script) << "frames 3\ndump\n";
-    const std::string cmd = std::string("'") + RAGFLIP_BINARY + "' --headless --seed 7 --data-dir '" +
-                            (dir_.path() / "save").string() + "' --assets '" + assets.string() +
-                            "' --scene level3 --script '" + script.string() + "' >'" + out.string() +
-                            "' 2>'" + err.string() + "'";
+    const std::string cmd = std::string("'") + RAGFLIP_BINARY +
+                            "' --headless --seed 7 --data-dir '" + (dir_.path() / "save").string() +
+                            "' --assets '" + assets.string() + "' --scene level3 --script '" +
+                            script.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(cmd.c_str());
     RunResult r;
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
@@ -104,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"no hero template", [](Json& s) { driverOf(s).erase("flipHero"); }, "flipHero"},
         BrokenCase{"no music source",
-                   [](Json& s) { driverOf(s)["audioSources"] = {"@audioSources0", "@audioSources1"}; },
+                   [](Json& s) {
+                     driverOf(s)["audioSources"] = {"@audioSources0", "@audioSources1"};
+                   },
                    "audioSources"},
         BrokenCase{"an empty position table",
                    [](Json& s) { configOf(s)["levelPositionsInfo"] = Json::array(); },

@@ -80,7 +80,8 @@ TEST_P(SecondTrick, IsTheFirstUnlockedTrickAfterTheBasicOne) {
   EXPECT_EQ(m->swapTwoFlipButton->interactable, c.interactable);
   EXPECT_EQ(shown("mainCanvasScaler/gamePage/swapFirstFlipButton/indicator"), c.indicators);
   EXPECT_EQ(shown("mainCanvasScaler/gamePage/swapTwoFlipButton/indicator"), c.indicators);
-  auto icon = object("mainCanvasScaler/gamePage/swapTwoFlipButton/icon").getComponent<RectTransform>();
+  auto icon =
+      object("mainCanvasScaler/gamePage/swapTwoFlipButton/icon").getComponent<RectTransform>();
   EXPECT_EQ(icon->sizeDelta, Vec2(c.iconSize));
 }
 
@@ -113,7 +114,8 @@ TEST_P(ZoneWidth, ShrinksWithTheFactorAndNeverBelowItsFloor) {
     EXPECT_EQ(x0, m->xMin);
     EXPECT_NEAR(x1 - x0, c.width, 1e-5f * std::fabs(x0));
     // Drawn between the bounds (in either order when the floor is wider than the bounds).
-    const float lo = std::min(c.leftX, c.rightX - c.width), hi = std::max(c.leftX, c.rightX - c.width);
+    const float lo = std::min(c.leftX, c.rightX - c.width),
+                hi = std::max(c.leftX, c.rightX - c.width);
     EXPECT_GE(x0, lo);
     EXPECT_LE(x0, hi);
   }
@@ -137,8 +139,8 @@ TEST_F(LevelSetup, TheCoinLiesOnThePathAndIsLiftedMoreOverADontRotatePosition) {
       m->setLevel();
       ASSERT_TRUE(shown(m->levelCoinObject));
       const Vec3 p{-2, 2, 0};
-      const Vec3 end = p.x < m->endLine1->position().x ? m->endLine1->position()
-                                                       : m->endLine0->position();
+      const Vec3 end =
+          p.x < m->endLine1->position().x ? m->endLine1->position() : m->endLine0->position();
       const Vec3 coinAt = m->levelCoinObject->transform().position();
       const float r = (p.x - coinAt.x) / (std::fabs(end.x) - std::fabs(p.x));
       const float lift = coinAt.y - (p.y - r * (p.y - end.y));
@@ -292,23 +294,24 @@ TEST_P(MissingObject, StopsTheLoadNamingWhatIsMissing) {
   } catch (const ContentError& e) {
     EXPECT_EQ(e.kind, ContentErrorKind::MissingKey);
     EXPECT_EQ(e.file, "scenes/level3.json");
+    EXPECT_EQ(e.place, "/objects/14/components/0/type") << "the driver's entry";
     EXPECT_NE(e.reason.find(GetParam().field), std::string::npos) << e.reason;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, MissingObject,
-    ::testing::Values(MissingCase{"hero template", "flipHero"},
-                      MissingCase{"fall page", "fallPage"}, MissingCase{"pause page", "pausePage"},
-                      MissingCase{"jump button", "jumpButton"},
-                      MissingCase{"left end line", "endLine0"},
-                      MissingCase{"right end line", "endLine1"},
-                      MissingCase{"audio sources", "audioSources"},
-                      MissingCase{"jump info lines", "jumpInfoText"},
-                      MissingCase{"coin", "levelCoinObject"},
-                      MissingCase{"overlay", "loadImage"},
-                      MissingCase{"speed label", "gameSpeedButText"}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Fields, MissingObject,
+                         ::testing::Values(MissingCase{"hero template", "flipHero"},
+                                           MissingCase{"fall page", "fallPage"},
+                                           MissingCase{"pause page", "pausePage"},
+                                           MissingCase{"jump button", "jumpButton"},
+                                           MissingCase{"left end line", "endLine0"},
+                                           MissingCase{"right end line", "endLine1"},
+                                           MissingCase{"audio sources", "audioSources"},
+                                           MissingCase{"jump info lines", "jumpInfoText"},
+                                           MissingCase{"coin", "levelCoinObject"},
+                                           MissingCase{"overlay", "loadImage"},
+                                           MissingCase{"speed label", "gameSpeedButText"}),
+                         byName);
 
 TEST_F(LevelSetup, APageWithoutTheIndexedChildrenStopsTheLoad) {
   auto& fallChildren = level["objects"][13]["children"][3]["children"];

@@ -24,15 +24,16 @@ TEST_P(FirstScene, DecidesTheCurrentLevel) {
   EXPECT_EQ(store_.getInt("currentLevel"), 2) << "the choice is not stored";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FirstScene,
-    ::testing::Values(FirstSceneCase{"menu", "menu", 2}, FirstSceneCase{"level3", "level3", 3},
-                      FirstSceneCase{"level0", "level0", 0}, FirstSceneCase{"level5", "level5", 5},
-                      FirstSceneCase{"beyond the table", "level9", 0},
-                      FirstSceneCase{"no number", "level", 2},
-                      FirstSceneCase{"not a number", "level3b", 2},
-                      FirstSceneCase{"a lab", "lab_outfits", 2}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Names, FirstScene,
+                         ::testing::Values(FirstSceneCase{"menu", "menu", 2},
+                                           FirstSceneCase{"level3", "level3", 3},
+                                           FirstSceneCase{"level0", "level0", 0},
+                                           FirstSceneCase{"level5", "level5", 5},
+                                           FirstSceneCase{"beyond the table", "level9", 0},
+                                           FirstSceneCase{"no number", "level", 2},
+                                           FirstSceneCase{"not a number", "level3b", 2},
+                                           FirstSceneCase{"a lab", "lab_outfits", 2}),
+                         byName);
 
 using StartInLevel = GameStateFixture;
 
