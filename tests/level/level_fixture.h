@@ -1,7 +1,7 @@
 #pragma once
 // A small level scene for the driver's tests: every object the driver names, under the names of
 // its fields, the pages with the children the driver indexes, and a stand-in hero template (a
-// flipController that is not enabled, on a rig of two parts and two skinned meshes), so that the
+// flipController that is not enabled, on a rig of bare parts and two skinned meshes), so that the
 // driver runs without a working hero. Tests shape it through `level` before loading it.
 
 #include <nlohmann/json.hpp>
@@ -142,17 +142,25 @@ class LevelFixture : public GameStateFixture {
         {"name", "mainCanvasScaler"},
         {"components", Json::array({{{"type", "Canvas"}}})},
         {"children", {ui("loadImage", {}, {{{"type", "Image"}}}), gamePage, pausePage, fallPage}}};
+    // The stand-in rig has the 21 parts of a hero (the pelvis, part 1, is what the camera
+    // follows), so that nothing indexes past it; the parts are bare objects.
+    Json parts = Json::array(), rig = Json::array();
+    for (int i = 0; i < 21; ++i) {
+      const std::string name = i == 1 ? "pelvis" : "part" + std::to_string(i);
+      parts.push_back("@flipHero/" + name);
+      rig.push_back(plain(name));
+    }
+    Json heroChildren = {
+        {{"name", "ragdoll"},
+         {"children", {plain("ragdollMesh", {{{"type", "SkinnedMeshRenderer"}}})}}},
+        plain("mesh", {{{"type", "SkinnedMeshRenderer"}}})};
+    for (auto& part : rig) heroChildren.push_back(part);
     Json hero = {
         {"name", "flipHero"},
         {"active", false},
-        {"components", Json::array({{{"type", "flipController"},
-                                     {"enabled", false},
-                                     {"transformPart", {"@flipHero", "@flipHero/pelvis"}}}})},
-        {"children",
-         {{{"name", "ragdoll"},
-           {"children", {plain("ragdollMesh", {{{"type", "SkinnedMeshRenderer"}}})}}},
-          plain("mesh", {{{"type", "SkinnedMeshRenderer"}}}),
-          plain("pelvis")}}};
+        {"components",
+         Json::array({{{"type", "flipController"}, {"enabled", false}, {"transformPart", parts}}})},
+        {"children", heroChildren}};
     auto source = [](const std::string& name) {
       return plain(name, {{{"type", "AudioSource"}}, {{"type", "audioEffects"}}});
     };
