@@ -205,7 +205,11 @@ void levelManager::start() {
       if (RectTransform* icon = rect(child(swapTwoFlipButton, 1))) icon->sizeDelta = {150, 150};
   }
   if (unlocked == 0) {
-    if (swapTwoFlipButton) swapTwoFlipButton->interactable = false;
+    if (swapTwoFlipButton) {
+      // The widget applies `interactable` when it is enabled; it is enabled already.
+      swapTwoFlipButton->interactable = false;
+      swapTwoFlipButton->setActive(false);
+    }
     show(child(swapFirstFlipButton, 2), false);
     show(child(swapTwoFlipButton, 2), false);
   } else {

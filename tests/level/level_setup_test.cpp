@@ -78,6 +78,7 @@ TEST_P(SecondTrick, IsTheFirstUnlockedTrickAfterTheBasicOne) {
   load();
   EXPECT_EQ(m->twoFlip, c.twoFlip);
   EXPECT_EQ(m->swapTwoFlipButton->interactable, c.interactable);
+  EXPECT_EQ(m->swapTwoFlipButton->activeState, c.interactable) << "touchable now, not only later";
   EXPECT_EQ(shown("mainCanvasScaler/gamePage/swapFirstFlipButton/indicator"), c.indicators);
   EXPECT_EQ(shown("mainCanvasScaler/gamePage/swapTwoFlipButton/indicator"), c.indicators);
   auto icon =
