@@ -209,3 +209,32 @@ TEST_F(LevelPages, AReplayHidesTheControlsAndItsEndKeepsTheZoneInArcadeMode) {
 
 }  // namespace
 }  // namespace rf::test
+
+namespace rf::test {
+namespace {
+
+// One game from the level's start to the fall page and back to the menu, the hero's calls made
+// by hand: every key is written when the game says, the game is banked once.
+TEST_F(LevelPages, AGameFromTheStartToTheFallPageAndHome) {
+  stats().coinCount = 5;
+  load();
+  frames(40);
+  m->setJump();
+  m->setJump();
+  m->jumpButtonOff();
+  m->levelCoinObject->get();
+  m->flipButtonsOff();
+  m->fallOn();
+  EXPECT_EQ(log_.writes, (std::vector<std::string>{"stats_mathes", "stats_jumps", "stats_falls"}));
+  steps(101);
+  ASSERT_TRUE(shown(m->fallPage));
+  EXPECT_EQ(log_.store.getInt("coinCount"), 6);
+  m->home();
+  frames(40);
+  EXPECT_EQ(world_.sceneName(), "menu");
+  EXPECT_EQ(log_.store.getInt("coinCount"), 6) << "home from the fall page banks nothing more";
+  EXPECT_EQ(log_.writes.size(), 4u);
+}
+
+}  // namespace
+}  // namespace rf::test
