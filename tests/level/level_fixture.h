@@ -142,7 +142,7 @@ class LevelFixture : public GameStateFixture {
         {"name", "mainCanvasScaler"},
         {"components", Json::array({{{"type", "Canvas"}}})},
         {"children", {ui("loadImage", {}, {{{"type", "Image"}}}), gamePage, pausePage, fallPage}}};
-    // The stand-in rig has the 21 parts of a hero (the pelvis, part 1, is what the camera
+    // The stand-in rig has the 21 parts of a hero (the pelvis, element 1, is what the camera
     // follows), so that nothing indexes past it; the parts are bare objects.
     Json parts = Json::array(), rig = Json::array();
     for (int i = 0; i < 21; ++i) {
