@@ -42,6 +42,20 @@ void keepInside(int& index, size_t tableSize) {
   if (index < 0 || static_cast<size_t>(index) >= tableSize) index = 0;
 }
 
+// N for a scene named "level" followed by the decimal number N; -1 for any other name.
+int levelOfScene(std::string_view scene) {
+  constexpr std::string_view kPrefix = "level";
+  if (!scene.starts_with(kPrefix) || scene.size() == kPrefix.size() ||
+      scene.size() > kPrefix.size() + 6)
+    return -1;
+  int n = 0;
+  for (char ch : scene.substr(kPrefix.size())) {
+    if (ch < '0' || ch > '9') return -1;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 void globalManager::describe(Fields& f) {
@@ -70,6 +84,8 @@ void globalManager::awake() {
     level.score = store.getInt(indexed("levelScore", i), 0);
   }
   currentLevel = store.getInt("currentLevel", 0);
+  // A process that starts in a level scene plays that level, as if the menu had chosen it.
+  if (int n = levelOfScene(world().sceneName()); n >= 0) currentLevel = n;
   dayTimeNumber = store.getInt("dayTimeNumber", 0);
 
   stats.flips = defaultFlipInfo;

@@ -1,0 +1,123 @@
+// What a jump was worth: the zone test of a landing, landing and trick points, the jump's
+// statistics and the jump-information lines; a fall.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "hero/flip_recorder.h"
+#include "level/level_manager.h"
+#include "level/level_widgets.h"
+#include "platform/settings_store.h"
+#include "scenery/audio_effects.h"
+
+namespace rf {
+
+using namespace level;
+
+namespace {
+
+void recordEffect(int clip) {
+  if (flipRecorder::instance) flipRecorder::instance->recordAudioEffect(clip, 1, 0);
+}
+
+// Each statistic is written the moment it changes, so a kill loses none.
+void count(int& statistic, const char* key) {
+  statistic += 1;
+  settings().setInt(key, statistic);
+}
+
+const char* kSomersaultColour = "<color=#FFC175>";
+
+}  // namespace
+
+void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int flipCount,
+                               float distance, float height) {
+  show(pauseButton, false);
+  if (flipCount == 3) count(stats().tripleFlips, "stats_tripleFlips");
+  if (flipCount == 2) count(stats().doubleFlips, "stats_doubleFlips");
+
+  if (freeMode() || inJumpHelp) {
+    playEffect(*this, 0);
+    recordEffect(0);
+    clearJumpInfo();
+    // In tutorial mode the tutorial completes here once it exists; until then the jump is set
+    // up again as in free mode.
+    invoke("setLevel", 2, [this] { setLevel(); });
+    return;
+  }
+
+  // Strict on every side: a landing exactly on an end line is outside. The landing foot counts
+  // only when the anchor point is at the zone's own height (on its platform).
+  const float x0 = endLine0 ? endLine0->position().x : 0;
+  const float x1 = endLine1 ? endLine1->position().x : 0;
+  const float y1 = endLine1 ? endLine1->position().y : 0;
+  const bool inside = (x0 < landingPosition.x && landingPosition.x < x1) ||
+                      (x0 < landingPosition1.x && landingPosition1.x < x1 &&
+                       std::fabs(landingPosition.y - y1) < 0.05f);
+  if (!inside) {
+    playEffect(*this, 0);
+    recordEffect(0);
+    flipScore = 0;
+    clearJumpInfo();
+    invoke("showFallPage", 2, [this] { showFallPage(); });
+    return;
+  }
+
+  playEffect(*this, 10);
+  recordEffect(10);
+  strickRangeFactor = std::max(strickRangeFactor - 0.05f, 0.08f);
+  for (auto& e : endPatricle)
+    if (e) {
+      e->clear();
+      e->play();
+    }
+
+  const int o = currentLevelPosition;
+  const int n = static_cast<int>(positions().size());
+  const int next = o >= n - 1 ? 0 : o + 1;
+  currentLevelPosition = next;
+  changePosition(*this, o, next);
+
+  const int m = flipCount >= 1 ? flipCount : 1;
+  const int points = (static_cast<int>(distance) + static_cast<int>(height * 0.5f)) * m * 3;
+  score += points + static_cast<int>(flipScore);
+  setText(scoreText, std::to_string(score));
+  flipScore = 0;
+
+  const std::string landingLine = "<color=#FF6B6B>落地</color> + " + std::to_string(points) + " 分";
+  Text* line0 = jumpInfoText[0].get();
+  if (flipCount > 1) {
+    if (jumpInfoText[2] && line0) jumpInfoText[2]->text = line0->text;
+    std::string what = flipCount == 2   ? "双翻转</color>"
+                       : flipCount == 3 ? "三翻转</color>"
+                                        : std::to_string(flipCount) + "x 翻转</color>";
+    if (line0) line0->text = kSomersaultColour + what;
+    setText(jumpInfoText[1], landingLine);
+  } else if (points >= 1) {
+    if (jumpInfoText[1] && line0) jumpInfoText[1]->text = line0->text;
+    if (line0) line0->text = landingLine;
+  }
+
+  dontUpdateEndPosition = false;
+  invoke("clearJumpInfo", 3, [this] { clearJumpInfo(); });
+  invoke("setLevel", 2, [this] { setLevel(); });
+}
+
+void levelManager::fallOn() {
+  show(pauseButton, false);
+  count(stats().falls, "stats_falls");
+  clearJumpInfo();
+  if (freeMode() || inJumpHelp) {
+    // In tutorial mode a player who has seen every hint completes it here once it exists.
+    invoke("setLevel", 2, [this] { setLevel(); });
+    return;
+  }
+  // The trick points stay until a retry: nothing reads them before it.
+  invoke("showFallPage", 2, [this] { showFallPage(); });
+}
+
+void levelManager::clearJumpInfo() {
+  for (auto& line : jumpInfoText) setText(line, "");
+}
+
+}  // namespace rf

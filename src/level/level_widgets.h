@@ -1,0 +1,90 @@
+#pragma once
+// Small helpers the level driver's files share: showing and hiding scene objects behind weak
+// references, the jump position table, the texts of the driver's labels and the trick icons.
+// Internal to src/level/.
+
+#include <string>
+
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "state/game_data.h"
+#include "state/global_manager.h"
+
+namespace rf::level {
+
+inline void show(Object* o, bool on) {
+  if (o) o->setActive(on);
+}
+template <class C>
+requires std::derived_from<C, Component>
+void show(const Ref<C>& c, bool on) {
+  if (c) c->object().setActive(on);
+}
+inline void show(const Ref<Object>& o, bool on) { show(o.get(), on); }
+
+template <class C>
+requires std::derived_from<C, Component>
+bool shown(const Ref<C>& c) { return c && c->object().activeSelf(); }
+inline bool shown(const Ref<Object>& o) { return o && o->activeSelf(); }
+
+inline void setText(const Ref<Text>& t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+// Child i of an object (or of a component's object), empty when it has fewer children.
+inline Object* child(Object* o, size_t i) {
+  if (!o || i >= o->transform().childCount()) return nullptr;
+  return &o->transform().child(i).object();
+}
+template <class C>
+requires std::derived_from<C, Component> Object* child(const Ref<C>& c, size_t i) {
+  return c ? child(&c->object(), i) : nullptr;
+}
+inline Object* child(const Ref<Object>& o, size_t i) { return child(o.get(), i); }
+
+inline RectTransform* rect(Object* o) {
+  return o ? o->getComponent<RectTransform>().get() : nullptr;
+}
+
+inline void setAnchored(Object* o, Vec2 p) {
+  if (RectTransform* r = rect(o)) r->anchoredPosition = p;
+}
+
+inline SharedArray<levelPositions>& positions() { return globalManager::levelPositionsInfo; }
+
+inline statsData& stats() { return globalManager::tzGameData.stats; }
+inline settingsInfo& gameSettings() { return globalManager::tzGameData.gameSettings; }
+inline bool freeMode() { return globalManager::gameMode == globalManager::gameModeInfo::free; }
+
+// The trick record of a trick number, or nullptr outside the table (49: no second trick).
+inline flipInfo* trick(int n) {
+  auto& flips = stats().flips;
+  if (n < 0 || static_cast<size_t>(n) >= flips.size()) return nullptr;
+  return &flips[static_cast<size_t>(n)];
+}
+
+// Tricks 3 and 5 draw a wider picture; their icons are shown smaller to look the same size.
+inline float trickIconSize(int n) { return (n == 3 || n == 5) ? 150.0f : 170.0f; }
+
+// Moving from position `from` to `to` swaps the start direction exactly when the two have the
+// same side and a bar is involved, or different sides and no bar is.
+inline bool positionChangeSwaps(const levelPositions& from, const levelPositions& to) {
+  const bool sameSide = from.direction == to.direction;
+  const bool bar = from.isHorizontalBar || to.isHorizontalBar;
+  return sameSide == bar;
+}
+
+}  // namespace rf::level
+
+namespace rf {
+class levelManager;
+namespace level {
+// The position-change rule from position `from` to `to` on the driver's facing, and the stance
+// image's turn for position `to` (level_setup.cpp). The hero of the old position is untouched.
+void changePosition(levelManager& m, int from, int to);
+// The stance button's swap image turned to z degrees.
+void turnStanceImage(levelManager& m, float z);
+// Plays a clip on audioSources[0], the source of clicks and page sounds.
+void playEffect(levelManager& m, int clip, float volume = 1);
+}  // namespace level
+}  // namespace rf
