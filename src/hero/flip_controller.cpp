@@ -4,7 +4,6 @@
 
 #include "hero/flip_recorder.h"
 #include "level/level_manager.h"
-#include "platform/content.h"
 #include "scenery/audio_effects.h"
 #include "state/global_manager.h"
 
@@ -28,50 +27,31 @@ flipController::flipController() {
 }
 
 void flipController::describe(Fields& f) {
-  RF_FIELDS(f, speedFlip, heroAnimator, rigidbodyTaz, transformPart, targetOnGandY,
-            rpevRightStopaVec, numberTouch, basicQuartion, flipSpeed, jumpPower, jumpState, timer,
-            prepareRotateSpeed, currentJumpTouch, rigidbodyPartRagdoll, transformPartRagdoll,
-            forceVector, successColliders, rotatePoint, bloodEffect, collisionPoint, landingEffect,
-            startDirection, flipDirection, sidDownRotateDirection, startColliderSide, isHandStay,
-            isHorizontalbar, dontRotate, resetStayAnim, currentFlip, prevFlipSpeed,
-            currentStartFlipSpeed, numberFlipAfterJumpFull, doFlipAfterJumpFull, flipCount,
-            flipCalc, inTwist, currentTwistAngle, currentFlipAfterTwist, prepareRotateRange,
-            prepareRotateTimer, bloodEffectOff, finalLanding, groundLanding, nameFoot, rightFoot);
-  if (f.loading()) refuseIncompleteBody(f);
-}
-
-// A hero is made of the whole rig: a template that misses a part stops the level at its load,
-// where the place can be named, rather than leaving a jump without a foot or a fall without a
-// ragdoll.
-void flipController::refuseIncompleteBody(Fields& f) {
-  const auto count = [&](const char* name, size_t have, size_t want) {
-    if (have != want)
+  // A table of another length than the rig's is refused at its place in the scene, rather than
+  // leaving a jump without a foot or a fall without a ragdoll. (Parts left empty are skipped
+  // where they are used.)
+  const auto rig = [&f](const char* name, size_t have, size_t want) {
+    if (f.loading() && have != want)
       f.fail(std::string(name) + " holds " + std::to_string(have) + " entries, the hero needs " +
-                 std::to_string(want),
-             ContentErrorKind::Invalid);
+             std::to_string(want));
   };
-  count("speedFlip", speedFlip.size(), 6);
-  count("transformPart", transformPart.size(), 21);
-  count("transformPartRagdoll", transformPartRagdoll.size(), 23);
-  count("rigidbodyPartRagdoll", rigidbodyPartRagdoll.size(), 11);
-  count("successColliders", successColliders.size(), 2);
-  const auto present = [&](const char* name, size_t i, bool ok) {
-    if (!ok)
-      f.fail(std::string(name) + " " + std::to_string(i) + " is none; the hero needs every one",
-             ContentErrorKind::MissingKey);
-  };
-  if (!heroAnimator)
-    f.fail("heroAnimator is none; the hero needs his animator", ContentErrorKind::MissingKey);
-  if (!rigidbodyTaz)
-    f.fail("rigidbodyTaz is none; the hero needs his pelvis body", ContentErrorKind::MissingKey);
-  for (size_t i = 0; i < transformPart.size(); ++i)
-    present("transformPart", i, static_cast<bool>(transformPart[i]));
-  for (size_t i = 0; i < transformPartRagdoll.size(); ++i)
-    present("transformPartRagdoll", i, static_cast<bool>(transformPartRagdoll[i]));
-  for (size_t i = 0; i < rigidbodyPartRagdoll.size(); ++i)
-    present("rigidbodyPartRagdoll", i, static_cast<bool>(rigidbodyPartRagdoll[i]));
-  for (size_t i = 0; i < successColliders.size(); ++i)
-    present("successColliders", i, static_cast<bool>(successColliders[i]));
+  RF_FIELDS(f, speedFlip);
+  rig("speedFlip", speedFlip.size(), 6);
+  RF_FIELDS(f, heroAnimator, rigidbodyTaz, transformPart);
+  rig("transformPart", transformPart.size(), 21);
+  RF_FIELDS(f, targetOnGandY, rpevRightStopaVec, numberTouch, basicQuartion, flipSpeed, jumpPower,
+            jumpState, timer, prepareRotateSpeed, currentJumpTouch, rigidbodyPartRagdoll);
+  rig("rigidbodyPartRagdoll", rigidbodyPartRagdoll.size(), 11);
+  RF_FIELDS(f, transformPartRagdoll);
+  rig("transformPartRagdoll", transformPartRagdoll.size(), 23);
+  RF_FIELDS(f, forceVector, successColliders);
+  rig("successColliders", successColliders.size(), 2);
+  RF_FIELDS(f, rotatePoint, bloodEffect, collisionPoint, landingEffect, startDirection,
+            flipDirection, sidDownRotateDirection, startColliderSide, isHandStay, isHorizontalbar,
+            dontRotate, resetStayAnim, currentFlip, prevFlipSpeed, currentStartFlipSpeed,
+            numberFlipAfterJumpFull, doFlipAfterJumpFull, flipCount, flipCalc, inTwist,
+            currentTwistAngle, currentFlipAfterTwist, prepareRotateRange, prepareRotateTimer,
+            bloodEffectOff, finalLanding, groundLanding, nameFoot, rightFoot);
 }
 
 void flipController::start() {

@@ -119,7 +119,6 @@ class flipController : public Component {
   void addForce();
 
  private:
-  void refuseIncompleteBody(Fields& f);
   void doFlip(int flipNumber);
   void invokeFlipAfter();
   void setJumpFull();

@@ -36,9 +36,9 @@ struct FramingCase {
 };
 void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
 
-class Framing : public FollowCamera, public ::testing::WithParamInterface<FramingCase> {};
+class CameraFraming : public FollowCamera, public ::testing::WithParamInterface<FramingCase> {};
 
-TEST_P(Framing, FramesBetweenTheHeroAndTheZone) {
+TEST_P(CameraFraming, FramesBetweenTheHeroAndTheZone) {
   const FramingCase& c = GetParam();
   target_->transform().setPosition(c.target);
   camera_->endPositionTarget = {c.zone.x, c.zone.y, 7};  // z is not used
@@ -61,7 +61,7 @@ const FramingCase kFramings[] = {
     {"hero level with the zone", {-4, 3, 0}, {-4, 3}, {-4, 3, 0}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Points, Framing, ::testing::ValuesIn(kFramings),
+INSTANTIATE_TEST_SUITE_P(Points, CameraFraming, ::testing::ValuesIn(kFramings),
                          namedBy([](const FramingCase& c) { return std::string(c.name); }));
 
 TEST_F(FollowCamera, LerpMovesByTheRateTimesTheFrameAndStandsWhilePaused) {

@@ -6,7 +6,7 @@
 namespace rf::test {
 namespace {
 
-class Recorder : public HeroScene {
+class FlipRecording : public HeroScene {
  protected:
   void SetUp() override {
     loadLevel();
@@ -30,7 +30,7 @@ class Recorder : public HeroScene {
   std::vector<Ref<Transform>> parts_;
 };
 
-TEST_F(Recorder, FollowsEighteenPartsSkippingTheRootAndTheFootEnds) {
+TEST_F(FlipRecording, FollowsEighteenPartsSkippingTheRootAndTheFootEnds) {
   const int source[18] = {1, 2, 3, 4, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
   std::vector<Ref<Transform>> rig(parts_.begin(), parts_.begin() + 21);
   std::vector<Ref<Transform>> other(parts_.rbegin(), parts_.rend());  // 23, another order
@@ -50,7 +50,7 @@ TEST_F(Recorder, FollowsEighteenPartsSkippingTheRootAndTheFootEnds) {
   EXPECT_EQ(rec_->rotationRecorded.size(), 1000u * 18u);
 }
 
-TEST_F(Recorder, StopsFullAt1000StepsAndReplaysThemAll) {
+TEST_F(FlipRecording, StopsFullAt1000StepsAndReplaysThemAll) {
   rec_->record(parts_);
   recordSteps(0, 1100);
   EXPECT_FALSE(rec_->isRecording);
@@ -69,7 +69,7 @@ TEST_F(Recorder, StopsFullAt1000StepsAndReplaysThemAll) {
 
 // While the hero swings or waits, only the last 30 to 59 steps are kept; after the release the
 // recording goes on from there.
-TEST_F(Recorder, RollingWindowKeepsTheLastStepsBeforeTheRelease) {
+TEST_F(FlipRecording, RollingWindowKeepsTheLastStepsBeforeTheRelease) {
   rec_->resizeFrames = true;
   rec_->record(parts_);
   for (int i = 0; i < 200; ++i) {
@@ -86,7 +86,7 @@ TEST_F(Recorder, RollingWindowKeepsTheLastStepsBeforeTheRelease) {
   for (int r = 0; r < rec_->frameCount; ++r) ASSERT_EQ(storedStep(r), 300 - rec_->frameCount + r);
 }
 
-TEST_F(Recorder, EventsReplayAtTheirStepsOnePerStepInRecordingOrder) {
+TEST_F(FlipRecording, EventsReplayAtTheirStepsOnePerStepInRecordingOrder) {
   rec_->recordAudioEffect(8, 0.05f, 0);  // not recording: dropped
   rec_->recordSmokeEffect({1, 2, 3});
   EXPECT_EQ(rec_->audioEffectRecorded, 0);
@@ -121,7 +121,7 @@ TEST_F(Recorder, EventsReplayAtTheirStepsOnePerStepInRecordingOrder) {
   EXPECT_EQ(dustAt, std::vector<int>{10});
 }
 
-TEST_F(Recorder, AnEmptyRecordingEndsOnItsFirstStep) {
+TEST_F(FlipRecording, AnEmptyRecordingEndsOnItsFirstStep) {
   rec_->record(parts_);
   rec_->stopRecording();
   rec_->showRecordedFlip(parts_);
@@ -131,7 +131,7 @@ TEST_F(Recorder, AnEmptyRecordingEndsOnItsFirstStep) {
   EXPECT_FALSE(rec_->isShow);
 }
 
-TEST_F(Recorder, RefusesAStoreNoJumpNeeds) {
+TEST_F(FlipRecording, RefusesAStoreNoJumpNeeds) {
   const std::string scene =
       R"({"objects": [{"name": "r", "components": [{"type": "flipRecorder", "maxFrames": 100000000}]}]})";
   try {
@@ -162,7 +162,7 @@ class PoseProbe : public Component {
 // A real jump and fall, recorded from the press; replayed on a fresh, frozen hero, every
 // recorded part goes through the recorded world rotations and the pelvis through its positions,
 // one step per physics step.
-TEST_F(Recorder, ReplayMovesAFreshHeroThroughTheRecordedPoses) {
+TEST_F(FlipRecording, ReplayMovesAFreshHeroThroughTheRecordedPoses) {
   loadLevel(0.5f, 12, -1);
   rec_ = &component<flipRecorder>("recorder");
   auto* probe = world_.createObject("probe")->addComponent<PoseProbe>();

@@ -34,7 +34,7 @@ std::string text(const Vec3& v) {
   return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
 }
 
-class FrameRate : public HeroScene, public ::testing::WithParamInterface<RateCase> {
+class HeroFrameRate : public HeroScene, public ::testing::WithParamInterface<RateCase> {
  protected:
   Outcome play(const RateCase& c, int rate) {
     loadLevel(c.landingFrom, c.landingTo, c.landingTop, !c.stance.bar);
@@ -52,7 +52,7 @@ class FrameRate : public HeroScene, public ::testing::WithParamInterface<RateCas
   }
 };
 
-TEST_P(FrameRate, SameGameTimesGiveTheSameJump) {
+TEST_P(HeroFrameRate, SameGameTimesGiveTheSameJump) {
   const RateCase& c = GetParam();
   const Outcome at60 = play(c, 60);
   std::printf("%s: %s %d at %s\n", c.name, at60.jumpState.c_str(), at60.flipCount,
@@ -102,7 +102,7 @@ const RateCase kRates[] = {
     {"lean runs out", {"left", -1, "rightSide"}, 1, 20, 1, 2, 16, 0.5f, 14, -1, "fall", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Jumps, FrameRate, ::testing::ValuesIn(kRates),
+INSTANTIATE_TEST_SUITE_P(Jumps, HeroFrameRate, ::testing::ValuesIn(kRates),
                          namedBy([](const RateCase& c) { return std::string(c.name); }));
 
 }  // namespace

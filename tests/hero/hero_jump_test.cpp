@@ -18,9 +18,9 @@ struct JumpCase {
 };
 void PrintTo(const JumpCase& c, std::ostream* os) { *os << c.name; }
 
-class Jump : public HeroScene, public ::testing::WithParamInterface<JumpCase> {};
+class HeroJump : public HeroScene, public ::testing::WithParamInterface<JumpCase> {};
 
-TEST_P(Jump, LandsOrFalls) {
+TEST_P(HeroJump, LandsOrFalls) {
   const JumpCase& c = GetParam();
   loadLevel(0.5f, 14, -1);
   flipController& h = spawn(c.stance);
@@ -71,7 +71,7 @@ const JumpCase kJumps[] = {
     {"a flip held too long turns too far", kBack, 1.2f, 1.0f, "fall", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Inputs, Jump, ::testing::ValuesIn(kJumps),
+INSTANTIATE_TEST_SUITE_P(Inputs, HeroJump, ::testing::ValuesIn(kJumps),
                          namedBy([](const JumpCase& c) { return std::string(c.name); }));
 
 }  // namespace

@@ -32,7 +32,7 @@ struct LandingCase {
 };
 void PrintTo(const LandingCase& c, std::ostream* os) { *os << c.name; }
 
-class Landing : public HeroScene, public ::testing::WithParamInterface<LandingCase> {
+class LandingDecision : public HeroScene, public ::testing::WithParamInterface<LandingCase> {
  protected:
   // A standing hero in the air, rising, 0.4 s after take-off (or 0.1 s: still in "jump").
   flipController& airborne(const Stance& s = {}, int stepsAfterTakeOff = 20) {
@@ -74,7 +74,7 @@ class Landing : public HeroScene, public ::testing::WithParamInterface<LandingCa
   }
 };
 
-TEST_P(Landing, DecidesBetweenLandingAndFall) {
+TEST_P(LandingDecision, DecidesBetweenLandingAndFall) {
   const LandingCase& c = GetParam();
   flipController& h = airborne({}, c.inFirstFlight ? 5 : 20);
   ASSERT_EQ(h.jumpState, c.inFirstFlight ? "jump" : "jumpFull");
@@ -164,10 +164,10 @@ const LandingCase kLandings[] = {
      .jumpState = "jump"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Contacts, Landing, ::testing::ValuesIn(kLandings),
+INSTANTIATE_TEST_SUITE_P(Contacts, LandingDecision, ::testing::ValuesIn(kLandings),
                          namedBy([](const LandingCase& c) { return std::string(c.name); }));
 
-class LandingReport : public Landing {};
+class LandingReport : public LandingDecision {};
 
 // A hand stand's clean landing reports one somersault less than counted; a template with
 // groundLanding settles the hero without the landing effect.

@@ -28,12 +28,12 @@ struct LeanCase {
 };
 void PrintTo(const LeanCase& c, std::ostream* os) { *os << c.name; }
 
-class Lean : public HeroMotion, public ::testing::WithParamInterface<LeanCase> {};
+class HeroLean : public HeroMotion, public ::testing::WithParamInterface<LeanCase> {};
 
 // After t seconds of leaning the body has turned 1.3 * (t + 50 t^2) degrees about the jump
 // position's point, step by step and not only at the end; at the lean time the hero stands up by
 // himself.
-TEST_P(Lean, TurnsByTheClosedFormAndEndsAtTheLeanTime) {
+TEST_P(HeroLean, TurnsByTheClosedFormAndEndsAtTheLeanTime) {
   const LeanCase& c = GetParam();
   loadLevel();
   flipController& h = spawn(c.stance);
@@ -67,7 +67,7 @@ const LeanCase kLeans[] = {
     {"hand stand facing right", {"right", 1, "leftSide", true}, 0.95f, 59.8975f},
 };
 
-INSTANTIATE_TEST_SUITE_P(Stances, Lean, ::testing::ValuesIn(kLeans),
+INSTANTIATE_TEST_SUITE_P(Stances, HeroLean, ::testing::ValuesIn(kLeans),
                          namedBy([](const LeanCase& c) { return std::string(c.name); }));
 
 // The lean turns the head over the edge, away from the platform: toward +x on a right side,

@@ -21,7 +21,7 @@ struct SetupCase {
 };
 void PrintTo(const SetupCase& c, std::ostream* os) { *os << c.name; }
 
-class Setup : public HeroScene, public ::testing::WithParamInterface<SetupCase> {};
+class HeroSetup : public HeroScene, public ::testing::WithParamInterface<SetupCase> {};
 
 const Quat kLeftUp = quatXYZW(1, 0, 0, 0);
 const Quat kRightUp = quatXYZW(0, 0, 1, 0);
@@ -113,7 +113,7 @@ const SetupCase kSetups[] = {
      true},
 };
 
-TEST_P(Setup, PlacesTheRootAtTheJumpPosition) {
+TEST_P(HeroSetup, PlacesTheRootAtTheJumpPosition) {
   const SetupCase& c = GetParam();
   loadLevel();
   flipController& h = spawn(c.stance, {-2, 1, 0.5f});
@@ -139,7 +139,7 @@ TEST_P(Setup, PlacesTheRootAtTheJumpPosition) {
   EXPECT_EQ(h.heroAnimator->currentStateName(), state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, Setup, ::testing::ValuesIn(kSetups),
+INSTANTIATE_TEST_SUITE_P(Positions, HeroSetup, ::testing::ValuesIn(kSetups),
                          namedBy([](const SetupCase& c) { return std::string(c.name); }));
 
 class StanceChange : public HeroScene {};
@@ -260,16 +260,17 @@ namespace {
 
 class IncompleteHero : public HeroScene {};
 
-// A hero template that misses part of the body is refused where the scene gives it.
+// A hero template whose part tables are not the rig's is refused where the scene gives it.
 TEST_F(IncompleteHero, StopsTheLoadNamingTheField) {
   struct Case {
     const char* fields;
+    const char* place;
     const char* named;
   };
   const Case cases[] = {
-      {R"("successColliders": ["@flipHero/heroModel/pelvis"])", "successColliders holds 1"},
-      {R"("rigidbodyTaz": null)", "rigidbodyTaz is none"},
-      {R"("speedFlip": [1, 2, 3])", "speedFlip holds 3"},
+      {R"("successColliders": ["@flipHero/heroModel/pelvis"])",
+       "/objects/0/components/0/successColliders", "successColliders holds 1 entries"},
+      {R"("speedFlip": [1, 2, 3])", "/objects/0/components/0/speedFlip", "speedFlip holds 3"},
   };
   for (const Case& c : cases) {
     try {
@@ -281,7 +282,8 @@ TEST_F(IncompleteHero, StopsTheLoadNamingTheField) {
       ADD_FAILURE() << "loaded with " << c.fields;
     } catch (const ContentError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("scenes/incomplete.json"), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find(std::string("scenes/incomplete.json: ") + c.place),
+                std::string::npos)
           << e.what();
     }
   }
