@@ -32,6 +32,7 @@
 // (landing test, ragdoll fall).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/animation.h"
