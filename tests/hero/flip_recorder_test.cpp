@@ -14,7 +14,7 @@ class FlipRecording : public HeroScene {
     for (int i = 0; i < 23; ++i)
       parts_.push_back(&world_.createObject("p" + std::to_string(i))->transform());
   }
-  // Part 1 (recorded part 0) at x = the number of the step about to run, so that a stored row
+  // Rig part 1 (recorded part 0) at x = the number of the step about to run, so that a stored row
   // says which step it came from.
   void recordSteps(int from, int n) {
     for (int i = from; i < from + n; ++i) {
