@@ -56,6 +56,7 @@ killtest: build
 
 content: deps
 	python3 tools/hero_content/gen_hero.py assets
+	python3 tools/level_content/gen_levels.py assets
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
