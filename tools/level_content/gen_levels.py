@@ -126,8 +126,8 @@ BAR_BASE_BELOW = 4.4   # the base under a bar lies this far below it (the hangin
 HERO_ROOT_ABOVE_POINT = 2.20075
 HERO_PELVIS_ABOVE_POINT = 1.2   # standing: the pelvis, which the camera follows
 BAR_PELVIS_BELOW = 2.3          # hanging: the pelvis below the bar
-CAMERA_LIFT = 1.2       # the follow camera sits this far above the framed point
-CAMERA_PITCH = 5.0      # degrees, looking down
+CAMERA_LIFT = 2.5       # the follow camera sits this far above the framed point
+CAMERA_PITCH = 12.0     # degrees, looking down: the buttons cover the lower third
 CAMERA_FOV = 50.0
 VIEW_ASPECT = 16.0 / 9.0
 
@@ -302,17 +302,18 @@ class Station:
         return fx, fy
 
     def z_offset(self):
-        """Camera distance that keeps the hero (with room for his flight) and the zone in view."""
-        fx, fy = self.framed_point()
-        tx, ty = self.pelvis()
+        """Camera distance that keeps the hero (with room for his flight) and the zone in view.
+
+        The camera looks down, so that the view's centre lies below the framed point by more the
+        further back it stands: a deeper drop asks for a longer distance, which also brings the
+        zone up out of the buttons' band at the bottom."""
+        fx, _ = self.framed_point()
+        tx, _ = self.pelvis()
         far_x = self.zone[0] if self.s < 0 else self.zone[1]
         half_w = max(abs(fx - tx) + 2.0, abs(fx - far_x) + 1.5)
-        apex = self.start_y + 4.5
-        half_h = max(abs(fy + CAMERA_LIFT - self.land_y) + 1.0, abs(apex - fy - CAMERA_LIFT))
         tan_v = math.tan(math.radians(CAMERA_FOV / 2))
-        # The buttons cover the lower third and the corners: leave room for them.
-        d = max(half_w / (tan_v * VIEW_ASPECT), half_h / tan_v) * 1.3
-        return max(14.0, round(d * 2) / 2)
+        d = max(14.0, 12.0 + 1.4 * self.row["drop"], half_w / (tan_v * VIEW_ASPECT) * 1.3)
+        return round(d * 2) / 2
 
     def extent(self):
         """The x range the station occupies."""
@@ -502,9 +503,10 @@ def scenery(look, lo_x, hi_x):
             out += crane(k, x)
     if key == "stadium":
         for k, x in enumerate([hi_x + 5, (lo_x + hi_x) / 2, lo_x - 5]):
-            out.append(obj("floodlight%d" % k, pos=(x, 0, 20), children=[
-                box_look("mast", (0, 14, 0), (0.6, 28, 0.6), "barPost"),
-                box_look("head", (0, 28.5, -0.3), (4, 2, 0.4), "lampGlow", shadows=False)]))
+            out.append(obj("floodlight%d" % k, pos=(x, 0, 45), children=[
+                box_look("mast", (0, 15, 0), (0.8, 30, 0.8), "barPost"),
+                box_look("frame", (0, 30.5, 0), (7, 3.2, 0.6), "barPost"),
+                box_look("head", (0, 30.5, -0.35), (6.4, 2.6, 0.2), "lampGlow", shadows=False)]))
     return out
 
 
@@ -636,10 +638,11 @@ def indicator():
 def game_page(stance_sprite):
     bar_color = "#1E2A3CB0"
     children = [
-        ui("scoreText", rect(anchor=(0.5, 1), pos=(0, -80), size=(700, 120)),
-           [label("0", 96)]),
-        ui("coinCountText", rect(anchor=(1, 1), pos=(-150, -80), size=(300, 100), pivot=(1, 0.5)),
-           [label("0", 68, align=MIDDLE_RIGHT)],
+        # The labels carry their own backing, so that they read over clouds and hide with it.
+        ui("scoreText", rect(anchor=(0.5, 1), pos=(0, -80), size=(380, 124)),
+           [image("uiPanel", "#10182866"), label("0", 96)]),
+        ui("coinCountText", rect(anchor=(1, 1), pos=(-140, -80), size=(230, 100), pivot=(1, 0.5)),
+           [image("uiPanel", "#10182866"), label("0", 68)],
            [ui("coinIcon", rect(anchor=(1, 0.5), pos=(56, 0), size=(84, 84)),
                [image("uiCoin", "#FFFFFF")])]),
     ]
@@ -705,16 +708,16 @@ def game_page(stance_sprite):
     return ui("gamePage", rect(**STRETCH), children=children)
 
 
-def page_button(name, pos, size, color, icon, text, down, icon_size=90):
+def page_button(name, pos, size, color, icon, text, down, icon_size=90, font=50, active=True):
     """A labelled button of the pause and fall pages."""
     return touch_button(name, rect(pos=pos, size=size), "uiPanel", color, icon, icon_size,
-                        down=down, icon_pos=(-size[0] / 2 + 70, 0),
+                        down=down, active=active, icon_pos=(-size[0] / 2 + 30 + icon_size / 2, 0),
                         first=ui("caption", rect(pos=(34, 0), size=(size[0] - 120, size[1])),
-                                 [label(text, 50)]))
+                                 [label(text, font)]))
 
 
 def coin_label(name, icon_name, pos, size):
-    return ui(name, rect(pos=pos, size=(300, 90)), [label("0", size)],
+    return ui(name, rect(pos=pos, size=(300, 70)), [label("0", size)],
               [ui(icon_name, rect(pos=(65.7, 0), size=(72, 72)), [image("uiCoin", "#FFFFFF")])])
 
 
@@ -735,19 +738,21 @@ def pause_page():
 
 
 def fall_page():
-    # Children 1 to 6 sit where the no-offer layout puts them; the driver moves them.
+    # Children 1 to 6 sit where the no-offer layout puts them; the driver moves them. Their
+    # heights let the taller offer layout hold them without overlap.
     return ui("fallPage", rect(**STRETCH), [image(None, "#1A0E14B8", touch=True)], [
-        ui("fallTitle", rect(pos=(0, 400), size=(900, 140)), [label("摔倒了！", 112, "#FF8A65")]),
-        ui("endPage_scoreText", rect(pos=(0, 242.25), size=(900, 100)), [label("得分: 0", 76)]),
-        ui("endPage_bestScoreText", rect(pos=(0, 125.11), size=(900, 80)),
+        ui("fallTitle", rect(pos=(0, 430), size=(900, 120)), [label("摔倒了！", 104, "#FF8A65")]),
+        ui("endPage_scoreText", rect(pos=(0, 242.25), size=(900, 96)), [label("得分: 0", 76)]),
+        ui("endPage_bestScoreText", rect(pos=(0, 125.11), size=(900, 76)),
            [label("最好得分: 0", 56, "#E8D0C9")]),
         coin_label("fallPage_coinText", "fallPage_coinIcon", (0, 41.90997), 62),
-        page_button("retryButton", (-27.55, -49.49002), (480, 130), "#2E7DD2D8", "uiRetry",
-                    "再来一次", binding("retryLevel")),
-        page_button("rewardVideoButton", (0, -83.11), (480, 120), "#E0A020D8", "uiVideo",
-                    "看视频 +50", binding("showRewardVideo")),
-        page_button("backButton", (110, -204.41), (260, 110), "#5A6478D8", "uiHome", "主页",
-                    binding("home"), icon_size=76),
+        page_button("retryButton", (-27.55, -49.49002), (480, 100), "#2E7DD2D8", "uiRetry",
+                    "再来一次", binding("retryLevel"), icon_size=76),
+        page_button("rewardVideoButton", (0, -83.11), (480, 80), "#E0A020D8", "uiVideo",
+                    "看视频 +50", binding("showRewardVideo"), icon_size=60, font=42,
+                    active=False),
+        page_button("backButton", (110, -204.41), (260, 90), "#5A6478D8", "uiHome", "主页",
+                    binding("home"), icon_size=64, font=46),
     ], active=False)
 
 
