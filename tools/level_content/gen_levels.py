@@ -157,7 +157,7 @@ LOOKS = [
          ground="stadiumGrass", start=["stadiumBox", "stadiumStand"],
          landing=["stadiumMat", "stadiumBox"], cap="stadiumMatTop", edge="edgeStripe",
          sky=["level3SkyDay", "level3SkyNight"], fog=["#C8E4F5", "#142238"],
-         light=["#FFFFFF", "#C8D8FF"], cloud=["#FFFFFFF0", "#FFFFFF00"], ambient="#687280",
+         light=["#FFFFFF", "#A8B8E8"], cloud=["#FFFFFFF0", "#FFFFFF00"], ambient="#687280",
          fogRange=[50, 220], clouds=True),
     dict(name="Canyon", key="canyon",
          ground="canyonFloor", start=["canyonRed", "canyonOrange"],
@@ -404,7 +404,7 @@ def backdrop(look, lo_x, hi_x):
     stars = [obj("starField", pos=(mid, 110, 290), comps=[{
         "type": "SpriteRenderer", "sprite": "sceneStars", "color": "#FFFFFFE0",
         "size": [r(width), 300], "sortingOrder": -19}]),
-        obj("moon", pos=(hi_x - 40, 70, 280), comps=[{
+        obj("moon", pos=(hi_x + 40, 50, 280), comps=[{
             "type": "SpriteRenderer", "sprite": "sceneMoon", "color": "#FFF6D8",
             "size": [16, 16], "sortingOrder": -18}])]
     stars += night_lights(look, lo_x, hi_x)
@@ -445,10 +445,23 @@ def night_lights(look, lo_x, hi_x):
                     out.append(box_look("window", (cx, k * floor, z - b["d"] / 2 - 0.05),
                                         (w / cols * 0.55, floor * 0.4, 0.05), "windowLit",
                                         shadows=False))
-        elif key in ("harbour", "quarry", "canyon", "stadium") and b.get("lamp"):
-            out.append(box_look("lamp", (x, h + 0.6, z - b["d"] / 2 - 0.3), (0.8, 0.8, 0.8),
+        elif key in ("harbour", "quarry", "canyon") and b.get("lamp"):
+            out.append(obj("lampGlow", pos=lamp_head(b), scale=(0.7, 0.7, 0.7),
+                           comps=[mesh("scene_sphere", "lampGlow", shadows=False)]))
+    if key == "stadium":
+        for k, x in enumerate(floodlight_xs(lo_x, hi_x)):
+            out.append(box_look("floodlightGlow%d" % k, (x, 30.5, 44.6), (6.4, 2.6, 0.2),
                                 "lampGlow", shadows=False))
     return out
+
+
+def lamp_head(b):
+    """Where the lamp on a background block shines: on a post at the block's front corner."""
+    return (b["x"] + b["w"] / 2 - 0.6, b["h"] + 2.6, b["z"] - b["d"] / 2 + 0.4)
+
+
+def floodlight_xs(lo_x, hi_x):
+    return [hi_x + 5, (lo_x + hi_x) / 2, lo_x - 5]
 
 
 def scenery_blocks(look, lo_x, hi_x):
@@ -501,12 +514,18 @@ def scenery(look, lo_x, hi_x):
     if key == "harbour":
         for k, x in enumerate([hi_x - 10, (lo_x + hi_x) / 2, lo_x + 15]):
             out += crane(k, x)
+    if key in ("harbour", "quarry", "canyon"):
+        for b in scenery_blocks(look, lo_x, hi_x):
+            if b["lamp"]:
+                hx, hy, hz = lamp_head(b)
+                out.append(obj("lampPost%d" % b["k"], pos=(hx, hy - 1.3, hz), scale=(0.1, 2.6, 0.1),
+                               comps=[mesh("scene_cylinder", "barPost")]))
     if key == "stadium":
-        for k, x in enumerate([hi_x + 5, (lo_x + hi_x) / 2, lo_x - 5]):
+        # The lamps' glow is part of the night (see night_lights).
+        for k, x in enumerate(floodlight_xs(lo_x, hi_x)):
             out.append(obj("floodlight%d" % k, pos=(x, 0, 45), children=[
                 box_look("mast", (0, 15, 0), (0.8, 30, 0.8), "barPost"),
-                box_look("frame", (0, 30.5, 0), (7, 3.2, 0.6), "barPost"),
-                box_look("head", (0, 30.5, -0.35), (6.4, 2.6, 0.2), "lampGlow", shadows=False)]))
+                box_look("frame", (0, 30.5, 0), (7, 3.2, 0.6), "barPost")]))
     return out
 
 
@@ -987,6 +1006,7 @@ def check_materials(docs):
 MESHES = {
     "scene_box": {"parts": [{"shape": "box", "size": [1, 1, 1]}]},
     "scene_cylinder": {"parts": [{"shape": "cylinder", "size": [1, 1, 1]}]},
+    "scene_sphere": {"parts": [{"shape": "sphere", "size": [1, 1, 1]}]},
 }
 
 docs = []
