@@ -170,7 +170,7 @@ LOOKS = [
          landing=["skylineSteel", "skylineGlass"], cap="skylineRoof", edge="edgeStripe",
          sky=["level5SkyDay", "level5SkyNight"], fog=["#BCD4EC", "#0B1026"],
          light=["#FFF4E8", "#8090E0"], cloud=["#FFFFFFE8", "#FFFFFF00"], ambient="#66707E",
-         fogRange=[60, 260], clouds=True),
+         fogRange=[50, 200], clouds=True),
 ]
 
 COMMON_MATERIALS = ["edgeStripe", "zoneLine", "zoneFlag", "coinGold", "barMetal", "barPost",
@@ -485,7 +485,7 @@ def scenery_blocks(look, lo_x, hi_x):
         elif key == "canyon":
             w, h, z, d = 16 + 12 * f, 18 + 18 * g, 50 + 14 * (k % 2), 18
         else:
-            w, h, z, d = 10 + 6 * f, 30 + 30 * g, 45 + 14 * (k % 3), 10
+            w, h, z, d = 10 + 6 * f, 26 + 34 * g, 75 + 18 * (k % 3), 10
         x -= w / 2
         blocks.append(dict(x=x, w=w, h=h, z=z, d=d, k=k, lamp=(k % 3 == 0)))
         x -= w / 2 + (2 if key in ("rooftops", "skyline") else 1)
@@ -499,7 +499,7 @@ BACKDROP_MATERIALS = {
     "quarry": ["quarryCliff", "quarryRock"],
     "stadium": ["stadiumStand", "stadiumSeats"],
     "canyon": ["canyonWall", "canyonRed", "canyonShadow"],
-    "skyline": ["skylineFar", "skylineGlass", "skylineSteel"],
+    "skyline": ["skylineFar", "skylineHaze", "skylineFar", "skylineSteel"],
 }
 
 
@@ -509,6 +509,15 @@ def scenery(look, lo_x, hi_x):
     out = []
     for b in scenery_blocks(look, lo_x, hi_x):
         m = mats[b["k"] % len(mats)]
+        if key == "stadium":
+            # A stand: tiers of seats rising away from the pitch.
+            tiers = []
+            for t in range(3):
+                th = b["h"] * (t + 1) / 3
+                tiers.append(box_look("tier%d" % t, (0, th / 2, (t - 1) * b["d"] / 3),
+                                      (b["w"], th, b["d"] / 3), mats[(b["k"] + t) % len(mats)]))
+            out.append(obj("stand%d" % b["k"], pos=(b["x"], 0, b["z"]), children=tiers))
+            continue
         out.append(box_look("block%d" % b["k"], (b["x"], b["h"] / 2, b["z"]),
                             (b["w"], b["h"], b["d"]), m))
     if key == "harbour":
@@ -1009,12 +1018,18 @@ MESHES = {
     "scene_sphere": {"parts": [{"shape": "sphere", "size": [1, 1, 1]}]},
 }
 
-docs = []
-for name, m in MESHES.items():
-    write("meshes/%s.json" % name, m)
-for level in range(len(POSITIONS)):
-    doc = level_scene(level)
-    docs.append(doc)
-    write("scenes/level%d.json" % level, doc)
-check_materials(docs)
-print("wrote level0 .. level%d" % (len(POSITIONS) - 1))
+
+def main():
+    docs = []
+    for name, m in MESHES.items():
+        write("meshes/%s.json" % name, m)
+    for level in range(len(POSITIONS)):
+        doc = level_scene(level)
+        docs.append(doc)
+        write("scenes/level%d.json" % level, doc)
+    check_materials(docs)
+    print("wrote level0 .. level%d" % (len(POSITIONS) - 1))
+
+
+if __name__ == "__main__":
+    main()
