@@ -139,19 +139,19 @@ LOOKS = [
          ground="rooftopsStreet", start=["rooftopsBrick", "rooftopsConcrete"],
          landing=["rooftopsConcrete", "rooftopsBrick"], cap="rooftopsRoof", edge="edgeStripe",
          sky=["level0SkyDay", "level0SkyNight"], fog=["#F2D3B0", "#1B2444"],
-         light=["#FFE2BC", "#7D8FD0"], cloud=["#FFF1E2F0", "#FFFFFF00"], ambient="#6F6A78",
+         light=["#FFE2BC", "#55649A"], cloud=["#FFF1E2F0", "#FFFFFF00"], ambient="#6F6A78",
          fogRange=[40, 190], clouds=True),
     dict(name="Harbour", key="harbour",
          ground="harbourWater", start=["harbourRed", "harbourBlue", "harbourGreen", "harbourYellow"],
          landing=["harbourBlue", "harbourYellow", "harbourRed", "harbourGreen"], cap="harbourDeck",
          edge="edgeStripe", sky=["level1SkyDay", "level1SkyNight"], fog=["#CFE8F2", "#0F2A3A"],
-         light=["#FFF6E6", "#6F9FC8"], cloud=["#FFFFFFF0", "#FFFFFF00"], ambient="#66727E",
+         light=["#FFF6E6", "#4A7296"], cloud=["#FFFFFFF0", "#FFFFFF00"], ambient="#66727E",
          fogRange=[45, 200], clouds=True),
     dict(name="Quarry", key="quarry",
          ground="quarryDust", start=["quarryStone", "quarryRock"],
          landing=["quarryRock", "quarryStone"], cap="quarryTop", edge="edgeStripe",
          sky=["level2SkyDay", "level2SkyNight"], fog=["#E8D9B5", "#2E2A40"],
-         light=["#FFE9C2", "#8C86C0"], cloud=["#FFF6E6E0", "#FFFFFF00"], ambient="#6E6658",
+         light=["#FFE9C2", "#5E5A8E"], cloud=["#FFF6E6E0", "#FFFFFF00"], ambient="#6E6658",
          fogRange=[35, 170], clouds=True),
     dict(name="Stadium", key="stadium",
          ground="stadiumGrass", start=["stadiumBox", "stadiumStand"],
@@ -163,13 +163,13 @@ LOOKS = [
          ground="canyonFloor", start=["canyonRed", "canyonOrange"],
          landing=["canyonOrange", "canyonRed"], cap="canyonTop", edge="edgeStripe",
          sky=["level4SkyDay", "level4SkyNight"], fog=["#F0B98A", "#3A2036"],
-         light=["#FFD3A0", "#B07FA0"], cloud=["#FFE6D0E0", "#FFFFFF00"], ambient="#73584E",
+         light=["#FFD3A0", "#7A5878"], cloud=["#FFE6D0E0", "#FFFFFF00"], ambient="#73584E",
          fogRange=[40, 200], clouds=True),
     dict(name="Skyline", key="skyline",
          ground="skylineStreet", start=["skylineGlass", "skylineSteel"],
          landing=["skylineSteel", "skylineGlass"], cap="skylineRoof", edge="edgeStripe",
          sky=["level5SkyDay", "level5SkyNight"], fog=["#BCD4EC", "#0B1026"],
-         light=["#FFF4E8", "#8090E0"], cloud=["#FFFFFFE8", "#FFFFFF00"], ambient="#66707E",
+         light=["#FFF4E8", "#5666A8"], cloud=["#FFFFFFE8", "#FFFFFF00"], ambient="#66707E",
          fogRange=[50, 200], clouds=True),
 ]
 
@@ -404,7 +404,7 @@ def backdrop(look, lo_x, hi_x):
     stars = [obj("starField", pos=(mid, 110, 290), comps=[{
         "type": "SpriteRenderer", "sprite": "sceneStars", "color": "#FFFFFFE0",
         "size": [r(width), 300], "sortingOrder": -19}]),
-        obj("moon", pos=(hi_x + 40, 50, 280), comps=[{
+        obj("moon", pos=(hi_x + 110, 25, 280), comps=[{
             "type": "SpriteRenderer", "sprite": "sceneMoon", "color": "#FFF6D8",
             "size": [16, 16], "sortingOrder": -18}])]
     stars += night_lights(look, lo_x, hi_x)
@@ -479,7 +479,7 @@ def scenery_blocks(look, lo_x, hi_x):
         elif key == "harbour":
             w, h, z, d = 6.1, 2.6 * (1 + int(3 * g)), 16 + 6 * (k % 2), 2.5
         elif key == "quarry":
-            w, h, z, d = 14 + 8 * f, 10 + 10 * g, 40 + 10 * (k % 2), 14
+            w, h, z, d = 14 + 8 * f, 8 + 8 * g, 40 + 10 * (k % 2), 14
         elif key == "stadium":
             w, h, z, d = 16, 6 + 3 * (k % 2), 34, 10
         elif key == "canyon":
