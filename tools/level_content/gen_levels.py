@@ -30,9 +30,12 @@ import sys
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else "assets"
 GENERATED = "by tools/level_content/gen_levels.py; edit the generator, not this file"
+# The tables and prefabs the scenes build on, next to this generator in the repository.
+REPO_ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets")
 
 # The hero template each level copies for every jump. Switch to "flipHero" once the generated
-# hero template with its flipController exists (assets/prefabs/flipHero.json).
+# hero template with its flipController exists (assets/prefabs/flipHero.json). Until then the
+# body's prefab gets a flipController here, wired to the body's parts.
 HERO_PREFAB = "hero"
 
 # Scene bindings of the buttons to the driver's operations. A binding to an operation that the
@@ -839,6 +842,30 @@ def level_manager(level):
     return obj("levelManager", comps=[out])
 
 
+def hero_template():
+    o = {"prefab": HERO_PREFAB, "name": "flipHero", "active": False}
+    if HERO_PREFAB == "hero":
+        # The body's part lists, as the hero generator writes them for a component on the body;
+        # here they are read from the scene's root, so they name the parts below flipHero.
+        path = os.path.join(REPO_ASSETS, "prefabs", "hero_parts.json")
+        with open(path) as f:
+            parts = json.load(f)
+        c = {"type": "flipController"}
+        for k, v in parts.items():
+            if not k.startswith("$"):
+                c[k] = under_hero(v)
+        o["components"] = [c]
+    return o
+
+
+def under_hero(v):
+    if isinstance(v, list):
+        return [under_hero(x) for x in v]
+    if isinstance(v, str) and v.startswith("@"):
+        return "@flipHero/" + v[1:]
+    return v
+
+
 def level_scene(level):
     look = LOOKS[level]
     stations = lay_out(POSITIONS[level], look)
@@ -890,7 +917,7 @@ def level_scene(level):
         obj("levelPositionConfig", comps=[{"type": "levelPositionConfig",
                                            "levelPositionsInfo": [s.record() for s in stations]}]),
         level_manager(level),
-        {"prefab": HERO_PREFAB, "name": "flipHero", "active": False},
+        hero_template(),
         camera,
         obj("dirLight", euler=(48, 330, 0), comps=[{"type": "Light", "color": look["light"][0],
                                                     "intensity": 1.05}]),
@@ -991,8 +1018,7 @@ def write(rel, doc):
 
 def check_materials(docs):
     """Every material a scene names is in the materials table (a typo stops here, not in play)."""
-    table_path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets",
-                              "content", "materials.json")
+    table_path = os.path.join(REPO_ASSETS, "content", "materials.json")
     with open(table_path) as f:
         table = json.load(f)["materials"]
     used = set()
