@@ -916,7 +916,6 @@ def level_scene(level):
                                      "$include": "content/globalManager.json"}]),
         obj("levelPositionConfig", comps=[{"type": "levelPositionConfig",
                                            "levelPositionsInfo": [s.record() for s in stations]}]),
-        level_manager(level),
         hero_template(),
         camera,
         obj("dirLight", euler=(48, 330, 0), comps=[{"type": "Light", "color": look["light"][0],
@@ -936,6 +935,8 @@ def level_scene(level):
         obj("flipRecorder", comps=[{"type": "flipRecorder", "landingEffect": Ref("landingEffect")}]),
     ] + audio_sources() + [
         canvas("uiStanceLeft" if first.s < 0 else "uiStanceRight"),
+        # Last: the driver checks its objects' own fields as it loads, so they load before it.
+        level_manager(level),
     ]
     doc = {"$comment": "%s: level %d, %d jump positions." % (look["name"], level, len(stations)),
            "objects": objects}
