@@ -26,6 +26,7 @@
 import json
 import math
 import os
+import re
 import sys
 
 ASSETS = sys.argv[1] if len(sys.argv) > 1 else "assets"
@@ -38,10 +39,28 @@ REPO_ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 # body's prefab gets a flipController here, wired to the body's parts.
 HERO_PREFAB = "hero"
 
-# Scene bindings of the buttons to the driver's operations. A binding to an operation that the
-# driver does not publish stops the scene's load, so they stay off until levelManager registers
-# its operations by name; then set this to True and run `make content`.
-BIND_DRIVER_OPERATIONS = False
+# The driver's operations that the buttons are bound to in the scenes.
+BOUND_OPERATIONS = ["setJump", "touchFirstFlipButton", "touchTwoFlipButton", "swapStance",
+                    "swapFlipDirection", "swapFlipBut", "swapTwoFlipBut", "changeLevelPosition",
+                    "changeGameSpeed", "pauseOn", "pauseOff", "retryLevel", "home",
+                    "showRecordedFlip", "showRewardVideo"]
+
+
+def published_operations():
+    """The operations the level's components publish for scene bindings, read from src/level/."""
+    names = set()
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "level")
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.endswith(".cpp"):
+            with open(os.path.join(folder, name)) as f:
+                names.update(re.findall(r'registerMethod\("(\w+)"', f.read()))
+    return names
+
+
+# A binding to an operation the driver does not publish stops the scene's load, so the scenes
+# carry the bindings once levelManager publishes all of them, and none before. When it starts to,
+# the generated-content test fails until `make content` writes the bound scenes.
+BIND_DRIVER_OPERATIONS = set(BOUND_OPERATIONS) <= published_operations()
 
 # --------------------------------------------------------------------------------------------
 # The jump positions, one table per level, in playing order. Plain data, to be tuned by play.
@@ -624,6 +643,7 @@ def shade(hex_color, k):
 
 
 def binding(method, arg=None):
+    assert method in BOUND_OPERATIONS, method
     if not BIND_DRIVER_OPERATIONS:
         return []
     a = {"target": Ref("levelManager"), "method": method}
@@ -1056,6 +1076,9 @@ def main():
         write("scenes/level%d.json" % level, doc)
     check_materials(docs)
     print("wrote level0 .. level%d" % (len(POSITIONS) - 1))
+    if not BIND_DRIVER_OPERATIONS:
+        missing = sorted(set(BOUND_OPERATIONS) - published_operations())
+        print("buttons left unbound: levelManager does not publish %s" % ", ".join(missing))
 
 
 if __name__ == "__main__":
