@@ -4,6 +4,7 @@
 # day and by night, the effects, sounds, camera, and the game, pause and fall pages.
 #
 #   python3 gen_levels.py ASSETS_DIR      (make content: into assets/)
+#   python3 gen_levels.py --table         the jump positions as the scenes get them
 #
 # Every file it writes starts with a "$generated" key naming this script; a test regenerates into
 # a temporary folder and fails when assets/ differs (tools/level_content/check_generated.sh).
@@ -1081,5 +1082,21 @@ def main():
         print("buttons left unbound: levelManager does not publish %s" % ", ".join(missing))
 
 
+def print_table():
+    for level, rows in enumerate(POSITIONS):
+        print("level%d %s" % (level, LOOKS[level]["name"]))
+        for st in lay_out(rows, LOOKS[level]):
+            rec = st.record()
+            ends = rec["endPositions"]
+            print("  %d %-5s jump %-5s point (%7.2f, %5.2f)  range %7.2f .. %7.2f at y %5.2f"
+                  "  width %4.1f  drop %4.1f  zOffset %4.1f" % (
+                      st.index, st.row["kind"], st.row["jump"], rec["point"][0], rec["point"][1],
+                      ends["leftPosition"][0], ends["rightPosition"][0], ends["rightPosition"][1],
+                      st.row["far"] - st.row["near"], st.row["drop"], rec["zOffset"]))
+
+
 if __name__ == "__main__":
-    main()
+    if ASSETS == "--table":
+        print_table()
+    else:
+        main()
