@@ -1,5 +1,9 @@
-// Placeholder until the follow camera lands.
 #include "hero/camera_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/time.h"
 
 namespace rf {
 
@@ -7,12 +11,42 @@ void cameraController::describe(Fields& f) {
   RF_FIELDS(f, target, endPositionTarget, targetOffset, targetRotation, minX, minY, lerp,
             lerpSpeed);
 }
+
 void cameraController::start() { activeCamera = this; }
+
 void cameraController::onDisable() {
   if (activeCamera == this) activeCamera.reset();
 }
-void cameraController::lateUpdate() {}
-void cameraController::fastSwapToTarget() {}
-Vec3 cameraController::desiredPosition() const { return Vec3{0}; }
+
+Vec3 cameraController::desiredPosition() const {
+  const Vec3 t = target ? target->position() : Vec3{0};
+  const float ex = endPositionTarget.x, ey = endPositionTarget.y;
+  // Between the followed part and the landing zone (level geometry lies at x <= 0), and never
+  // below the zone's height.
+  const Vec3 framed{t.x + 0.5f * (std::fabs(t.x) - std::fabs(ex)),
+                    ey + 0.5f * std::fabs(std::fabs(t.y) - std::fabs(ey)), t.z};
+  return framed - targetOffset;
+}
+
+void cameraController::lateUpdate() {
+  if (!target) return;
+  transform().setLocalEulerAngles(targetRotation);
+  const Vec3 desired = desiredPosition();
+  Vec3 p = desired;
+  if (lerp) {
+    const float t = std::clamp(lerpSpeed * time().deltaTime(), 0.0f, 1.0f);
+    const Vec3 now = transform().position();
+    p = now + (desired - now) * t;
+  }
+  if (p.y < minY) p.y = minY;
+  if (p.x < minX) p.x = minX;
+  transform().setPosition(p);
+}
+
+void cameraController::fastSwapToTarget() {
+  if (!target) return;
+  transform().setLocalEulerAngles(targetRotation);
+  transform().setPosition(desiredPosition());
+}
 
 }  // namespace rf

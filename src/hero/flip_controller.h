@@ -15,13 +15,24 @@
 // Time. Everything that moves the body or counts toward the score runs on the fixed step (the
 // hero's animator advances on the fixed step too, before fixedUpdate), and the hero's timers are
 // deferred calls, which fall due at the step their time falls in. So a jump depends only on the
-// game time of the presses and releases, never on the frame rate.
+// game time of the presses and releases, never on the frame rate. One step does, in order, what
+// the game's three updates do: the after-animation work (velocity capture, crouch timer, lean, bar
+// swing, stand-up check and take-off, landing settle), then somersault counting and the twist,
+// then the pinning. At 0.02 s a full-speed spin (10 rad/s) turns 11.5 degrees a step, so it never
+// steps past the 25-degree counting window.
+//
+// The lean is taken in closed form: after t seconds of leaning the body has turned
+// 1.3 * (t + 50 t^2) degrees (a lean speed that starts at 1 and grows by 100 a second), and each
+// step turns by the difference of that angle between its end and its start, ending exactly at the
+// lean time. Summed per frame, the speed-times-frame-time form drifts with the frame length
+// (by 65 t * frame time degrees), so a slow device would lean further than a fast one.
 //
 // Files: flip_controller.cpp (placement, state machine, deferred calls), hero_motion.cpp (the
 // step: pinning, lean, bar swing, take-off, twist, somersault count, drags), hero_landing.cpp
 // (landing test, ragdoll fall).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/animation.h"
@@ -35,19 +46,19 @@ class flipController : public Component {
   RF_COMPONENT(flipController)
  public:
   // Rig indices with a role (transformPart).
-  static constexpr int kRoot = 0, kPelvis = 1, kLeftFoot = 4, kLeftFootEnd = 5,
-                       kRightUpperLeg = 6, kRightFoot = 8, kRightFootEnd = 9, kLeftHand = 14,
-                       kRightHand = 17;
+  static constexpr int kRoot = 0, kPelvis = 1, kLeftFoot = 4, kLeftFootEnd = 5, kRightUpperLeg = 6,
+                       kRightFoot = 8, kRightFootEnd = 9, kLeftHand = 14, kRightHand = 17;
   static constexpr int kNoFlip = 50;
+  static constexpr int kTwist = 5;
 
   // --- fields, in the game's declaration order ----------------------------------------------
   std::vector<float> speedFlip = std::vector<float>(6, 0.0f);  // per trick 0..5
-  Ref<Animator> heroAnimator;                                    // template
-  Ref<Rigidbody> rigidbodyTaz;                                   // pelvis body, template
+  Ref<Animator> heroAnimator;                                  // template
+  Ref<Rigidbody> rigidbodyTaz;                                 // pelvis body, template
   std::vector<Ref<Transform>> transformPart = std::vector<Ref<Transform>>(21);
-  float targetOnGandY = 0;       // top of the platform last touched by a foot
-  Vec3 rpevRightStopaVec{0};     // anchor point of the feet
-  unsigned char numberTouch = 0;  // template value, unread
+  float targetOnGandY = 0;         // top of the platform last touched by a foot
+  Vec3 rpevRightStopaVec{0};       // anchor point of the feet
+  unsigned char numberTouch = 0;   // template value, unread
   Quat basicQuartion{1, 0, 0, 0};  // upright pelvis orientation for the facing (x, y, z, w)
   float flipSpeed = 0;
   float jumpPower = 0;
@@ -112,9 +123,31 @@ class flipController : public Component {
   void doFlip(int flipNumber);
   void invokeFlipAfter();
   void setJumpFull();
-  // The somersault turns in the back sense (see setFlipState).
+  // The somersault turns in the back sense: facing "left" with flipDirection -1, or facing
+  // anything else with +1.
   bool backSense() const;
+  bool airborne() const { return jumpState == "jump" || jumpState == "jumpFull"; }
+  bool knownTrick(int number) const;
+  // Holds part `anchorPart` (a foot end point) on rpevRightStopaVec by moving the pelvis in x and
+  // y.
   void pin(int anchorPart);
+
+  // The parts of the step (hero_motion.cpp), `h` its length in seconds.
+  void afterAnimationStep(float h);
+  void lean(float h);
+  void swingOnBar(float h);
+  void countFlips();
+  void twist(float h);
+  void pinForState();
+
+  Transform* part(int index) const;
+  Vec3 partPosition(int index) const;
+  void setHandTriggers(bool trigger);
+  void setBool(std::string_view name, bool value);
+  void playState(std::string_view state);
+  // Plays a clip on the level driver's sound source and records it for the replay.
+  void playSound(int clip, float volume, int source);
+  static Ref<ParticleEffect> effectNamed(std::string_view name);
 };
 
 }  // namespace rf

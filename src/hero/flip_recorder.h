@@ -3,6 +3,11 @@
 // physics step with its sounds and effects. The stores are allocated once, when the recorder is
 // created, and reused: recording and replay allocate nothing.
 //
+// A step's pose is the one the recorder finds in its own fixedUpdate: the fixed-step animators
+// have advanced, and the hero's step (made later in the level than the recorder) follows. So in
+// the crouch and the stand-up a replayed foot can sit up to about a centimetre off the place the
+// pinning then holds it at.
+//
 // States: idle; recording (isRecording, from record() until the level is set up or the store is
 // full); replaying (isShow, from showRecordedFlip() until the last recorded step is shown).
 
@@ -49,6 +54,7 @@ class flipRecorder : public Component {
   void describe(Fields& f) override;
   void awake() override;
   void onDisable() override;
+  // Every physics step, first the recording, then the replay.
   void fixedUpdate() override;
 
   void record(const std::vector<Ref<Transform>>& transformPart);
@@ -59,8 +65,12 @@ class flipRecorder : public Component {
   void showRecordedFlip(const std::vector<Ref<Transform>>& transformPart);
 
  private:
+  // heroTransformPart from a source part array (the 21 animated parts or the 23 of the ragdoll),
+  // skipping source indices 0, 5 and 9.
   void bindParts(const std::vector<Ref<Transform>>& source);
   void applyStep(int step);
+  void recordStep();
+  void showStep();
 };
 
 }  // namespace rf

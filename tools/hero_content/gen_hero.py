@@ -471,7 +471,9 @@ MATERIALS = ["skin0", "hair0", "outfit0"]
 def prefab():
     model = anim_object(0)
     model["components"] = [
-        {"type": "Animator", "controller": "hero"},
+        # On the fixed step: the hero's logic reads the pose there (the stand-up's straight leg,
+        # the pinned feet), and the pose at a game time must be the same at every frame rate.
+        {"type": "Animator", "controller": "hero", "fixedStep": True},
         {"type": "SkinnedMeshRenderer", "sharedMesh": "hero_outfit0", "materials": MATERIALS,
          "bones": ANIM_BONES},
     ]
@@ -688,6 +690,25 @@ def lab_ragdoll_prefab():
                             "dropVelocity": [0, -15, 0]}]}
 
 
+# The trick speeds of the trick table (rad/s); the level driver hands the table's own to the
+# template before any hero is made, so these only serve a hero without a level.
+TRICK_SPEEDS = [6.0, 6.6, 7.2, 7.8, 8.4, 9.0]
+
+
+def flip_hero_prefab():
+    """The hero template of a level: the body with its controller, and the relay that hears the
+    contacts of every collider of the animated hero (they all belong to the pelvis body, and a
+    body's components receive its colliders' contacts)."""
+    return {"$comment": "The hero template that every level scene includes as its inactive "
+                        "flipHero object: child 0 the ragdoll, child 1 the animated hero.",
+            "prefab": "hero", "name": "flipHero",
+            "components": [{"type": "flipController", "$include": "prefabs/hero_parts.json",
+                            "speedFlip": TRICK_SPEEDS, "flipSpeed": 1.0,
+                            "finalLanding": False, "groundLanding": False}],
+            "overrides": {"heroModel/pelvis": {"components": [
+                {"type": "fallCollision", "mainClass": "@"}]}}}
+
+
 GENERATED = "by tools/hero_content/gen_hero.py; edit the generator, not this file"
 
 
@@ -704,6 +725,7 @@ def write(rel, doc, compact_lists=True):
 write("prefabs/hero.json", prefab())
 write("prefabs/hero_parts.json", parts_file())
 write("prefabs/lab_ragdoll_hero.json", lab_ragdoll_prefab())
+write("prefabs/flipHero.json", flip_hero_prefab())
 write("animations/hero.json", controller())
 for i, parts in enumerate(OUTFITS):
     write("meshes/hero_outfit%d.json" % i, {"parts": parts})
