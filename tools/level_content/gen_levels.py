@@ -38,7 +38,7 @@ REPO_ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 # The hero template each level copies for every jump. Switch to "flipHero" once the generated
 # hero template with its flipController exists (assets/prefabs/flipHero.json). Until then the
 # body's prefab gets a flipController here, wired to the body's parts.
-HERO_PREFAB = "hero"
+HERO_PREFAB = "flipHero"
 
 # The driver's operations that the buttons are bound to in the scenes.
 BOUND_OPERATIONS = ["setJump", "touchFirstFlipButton", "touchTwoFlipButton", "swapStance",
