@@ -61,6 +61,7 @@ playability: build
 
 content: deps
 	python3 tools/hero_content/gen_hero.py assets
+	python3 tools/level_content/gen_levels.py assets
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

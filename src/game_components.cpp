@@ -9,7 +9,9 @@
 #include "level/level_position_config.h"
 #include "level/local_coin_mng.h"
 #include "scenery/audio_effects.h"
+#include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
+#include "scenery/weather_manager.h"
 #include "services/object_pool.h"
 #include "state/global_manager.h"
 #include "ui/button.h"
@@ -33,6 +35,8 @@ void registerGameComponents() {
   // scenery/
   registerComponentType<audioEffects>();
   registerComponentType<loadIcon>();
+  registerComponentType<weatherManager>();
+  registerComponentType<cloudSystem>();
   // ui/
   registerComponentType<button>();
   registerComponentType<LocalText>();

@@ -8,8 +8,11 @@ shift 2
 command -v xvfb-run > /dev/null || { echo "xvfb-run is not installed" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# The system's GL and D-Bus libraries keep a few allocations to the end of the process, which
+# a leak-checking build would report as the program's.
+leaks="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for scene in "$@"; do
-  xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy \
+  xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy ASAN_OPTIONS="$leaks" \
     "$bin" --data-dir "$out/data" --screen 1280x720 --scene "$scene" --frames 20 --screenshot "$out/$scene.png"
   python3 "$check" "$out/$scene.png" 1280 720
 done
