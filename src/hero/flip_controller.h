@@ -139,6 +139,11 @@ class flipController : public Component {
   void countFlips();
   void twist(float h);
   void pinForState();
+  // A hero that comes to rest in the air state has met something during the first 0.3 s of the
+  // flight, when contacts do not count, and stays in touch with it: the contact never begins
+  // again, so no landing or fall would ever end the jump. Resting that long is a fall.
+  void fallWhenAtRest(float h);
+  float restingTime_ = 0;  // seconds the pelvis has been nearly still in "jumpFull"
 
   Transform* part(int index) const;
   Vec3 partPosition(int index) const;

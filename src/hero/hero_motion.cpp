@@ -22,6 +22,8 @@ constexpr float kHandStandImpulse = 30.0f;
 constexpr float kTwistSpeed = 400.0f;  // degrees per second about the pelvis's own up axis
 constexpr float kHalfTurn = 180.0f;
 constexpr float kTimeRounding = 1e-4f;  // seconds; far below a step
+constexpr float kRestSpeed = 0.3f;      // m/s: a pelvis slower than this is at rest
+constexpr float kRestTime = 0.5f;       // seconds at rest in the air state that make a fall
 
 // The lean after `t` seconds: the integral of kLeanFactor * (1 + kLeanAcceleration * t).
 float leanAngle(float t) { return kLeanFactor * (t + 0.5f * kLeanAcceleration * t * t); }
@@ -41,8 +43,21 @@ void flipController::fixedUpdate() {
   if (airborne()) {
     countFlips();
     twist(h);
+    fallWhenAtRest(h);
   }
   if (!jumpState.empty()) pinForState();
+}
+
+void flipController::fallWhenAtRest(float h) {
+  if (jumpState != "jumpFull" || !rigidbodyTaz) return;
+  if (glm::length(rigidbodyTaz->velocity()) >= kRestSpeed) {
+    restingTime_ = 0;
+    return;
+  }
+  restingTime_ += h;
+  if (restingTime_ + kTimeRounding < kRestTime) return;
+  bloodEffectOff = true;
+  ragdollOn();
 }
 
 void flipController::afterAnimationStep(float h) {

@@ -149,7 +149,13 @@ void levelManager::describe(Fields& f) {
   if (f.loading()) refuseIncompleteScene(*this, f);
 }
 
-void levelManager::awake() { currentLevelManager = this; }
+void levelManager::awake() {
+  currentLevelManager = this;
+  // The level's speed is in force from its first frame on (start() runs within that frame,
+  // after its length in game time is taken), so that the game time of the level's frames, and
+  // with it the step a press falls on, is the same at every frame rate.
+  time().setTimeScale(gameSpeedFactor * 1.25f);
+}
 
 void levelManager::onDisable() {
   if (currentLevelManager == this) currentLevelManager.reset();

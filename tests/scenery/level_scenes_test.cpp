@@ -157,8 +157,9 @@ TEST_P(LevelScene, EveryObjectTheDriverNamesIsThereUnderItsFieldsName) {
 }
 
 // What the jump positions stand on: every position's point and range lie at x <= 0; a standing
-// point is the edge of a landable platform at its top, on the platform's side the direction
-// names; each range lies on a landable platform whose top is 0.02 below the range's ends.
+// point is the edge of a landable platform at its top, and the direction names the way the hero
+// jumps off it (right: toward +x, off the platform's right-hand edge); each range lies that way,
+// on a landable platform whose top is 0.02 below the range's ends.
 TEST_P(LevelScene, EveryPositionStandsOnItsEdgeAndLandsOnItsPlatform) {
   load(0);
   const auto& table = globalManager::levelPositionsInfo;
@@ -179,16 +180,16 @@ TEST_P(LevelScene, EveryPositionStandsOnItsEdgeAndLandsOnItsPlatform) {
     bool lands = false, stands = p.isHorizontalBar;
     for (const Bounds& b : platforms) {
       lands |= near(b.max.y + 0.02f, r.y) && b.min.x <= l.x && b.max.x >= r.x;
-      const float edge = p.direction == positionDirection::right ? b.min.x : b.max.x;
+      const float edge = p.direction == positionDirection::right ? b.max.x : b.min.x;
       stands |= near(b.max.y, p.point.y) && near(edge, p.point.x);
     }
     EXPECT_TRUE(lands);
     EXPECT_TRUE(stands);
-    // The zone lies on the side the hero faces, away from his platform.
+    // The zone lies the way the hero jumps, away from his platform.
     if (p.direction == positionDirection::right)
-      EXPECT_LT(r.x, p.point.x);
-    else
       EXPECT_GT(l.x, p.point.x);
+    else
+      EXPECT_LT(r.x, p.point.x);
   }
 }
 

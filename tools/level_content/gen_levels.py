@@ -16,8 +16,9 @@
 # - A position's `point` is, for a standing position, the platform edge at the platform's top (the
 #   hero's root goes to point.y + 2.2); for a bar, the bar itself (the hands hold it, the feet hang
 #   about 3.3 m below).
-# - `direction` is the side of the platform the hero stands on: `right` (1) when the platform lies
-#   to the right of the edge and he faces and jumps left, `left` (0) for the mirror image.
+# - `direction` is the way the hero leans and jumps: `right` (1) toward +x, from the right-hand
+#   edge of a platform that lies to his left; `left` (0) for the mirror image. (The hero's lean
+#   turns about -z on a "rightSide" position, which tips his body toward +x.)
 # - endPositions bound the landing zone's range; both ends lie at the landing platform's top +
 #   0.02 (the height of the hero's landing anchor). Every landing platform spans the whole range
 #   and a metre beyond each end, and reaches down to the ground, so that nothing can be landed on
@@ -122,7 +123,7 @@ POSITIONS = [
     # level 4, Canyon: mesas over deep drops
     [
         dict(kind="stand", jump="left", land=8.0, drop=4.0, near=4.5, far=8.0),
-        dict(kind="bar", jump="right", land=6.0, drop=7.0, near=5.0, far=8.4),
+        dict(kind="bar", jump="right", land=6.0, drop=7.0, near=3.8, far=9.5),
         dict(kind="stand", jump="right", land=4.0, drop=8.0, near=5.0, far=8.4),
         dict(kind="still", jump="left", land=6.0, drop=2.5, near=0.5, far=2.6),
         dict(kind="hand", jump="right", land=5.0, drop=4.0, near=1.2, far=3.2),
@@ -301,7 +302,7 @@ class Station:
         row = self.row
         return {
             "point": [r(self.edge_x), r(self.start_y), 0],
-            "direction": 1 if self.s < 0 else 0,
+            "direction": 1 if self.s > 0 else 0,
             "isHorizontalBar": row["kind"] == "bar",
             "dontRotate": row["kind"] == "still",
             "endPositions": {"leftPosition": [r(self.zone[0]), r(self.end_y), 0],

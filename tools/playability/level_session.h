@@ -48,7 +48,9 @@ struct JumpResult {
   int flips = 0;     // somersaults the hero counted
   int score = 0;     // the game's score after the landing
   Vec3 anchor{0};    // where the landing foot was set down
-  Vec3 pelvis{0};    // the pelvis when the jump ended
+  Vec3 contact{0};   // the contact that ended the jump
+  Vec3 pelvis{0};    // the pelvis when the jump ended (or when the search gave up on it)
+  std::string jumpState;  // the hero's state then
 };
 
 inline const char* outcomeName(JumpOutcome o) {
@@ -159,7 +161,9 @@ class LevelSession {
         lm.endLine1->setPosition({*zoneXMin + width, b.y, b.z});
       }
     }
-    frames(3);
+    // The new hero settles for a sixth of a second: a whole number of frames at 30, 60 and 144
+    // frames a second, so that the press falls on the same step at every rate.
+    frames(framesOf(1.0f / 6.0f));
 
     JumpResult r;
     const int release = std::max(1, framesOf(c.hold));
@@ -168,7 +172,8 @@ class LevelSession {
     const int limit = release + 10 * fps_;
     bool flipHeld = false;
     lm.setJump();
-    for (int f = 1; f <= limit; ++f) {
+    // f frames have run since the press: an input due at f frames is given before the next one.
+    for (int f = 0; f < limit; ++f) {
       if (f == release) lm.setJump();
       if (f == flipOn) {
         lm.touchFirstFlipButton(false);
@@ -185,6 +190,7 @@ class LevelSession {
         r.flips = hero->flipCount;
         r.score = lm.score;
         r.anchor = hero->rpevRightStopaVec;
+        r.contact = hero->collisionPoint;
         if (hero->rigidbodyTaz) r.pelvis = hero->rigidbodyTaz->transform().position();
         if (hero->jumpState == "fall")
           r.outcome = JumpOutcome::Fall;
@@ -193,6 +199,11 @@ class LevelSession {
                                                           : JumpOutcome::CleanOutside;
         break;
       }
+    }
+    if (flipController* hero = lm.currentFlipController.get()) {
+      r.jumpState = hero->jumpState;
+      if (r.outcome == JumpOutcome::Timeout && hero->rigidbodyTaz)
+        r.pelvis = hero->rigidbodyTaz->transform().position();
     }
     if (flipHeld) lm.touchFirstFlipButton(true);
     return r;

@@ -5,7 +5,8 @@
 //
 // The zone is at its widest (the first jump of a game), drawn at each end of the range its random
 // placement can take. A position fails when, for some placement, no tried control lands inside
-// the zone, or when every tried control does (a position that cannot be missed is no game).
+// the zone, or when every tried control does (a position that cannot be missed is no game), or
+// when a jump neither lands nor falls within 10 s.
 // Besides, a double somersault must land inside a zone somewhere in levels 1 to 5 with the
 // starting upgrades, and a triple with the top upgrades.
 //
@@ -50,9 +51,10 @@ struct Grid {
 Grid makeGrid(bool quick) {
   Grid g;
   if (quick) {
-    g.holds = {0.2f, 0.5f, 0.8f, 1.1f, 1.4f};
-    g.flips = {{0.1f, 0.5f}, {0.1f, 1.0f}};
-    g.sides = false;
+    // Every hold and three flips (both flip sides on a bar, where there is no hand stand):
+    // seconds a level, for CTest.
+    for (int i = 1; i <= 16; ++i) g.holds.push_back(0.1f * static_cast<float>(i));
+    g.flips = {{0.0f, 0.6f}, {0.2f, 0.9f}, {0.4f, 1.2f}};
   } else {
     for (int i = 1; i <= 16; ++i) g.holds.push_back(0.1f * static_cast<float>(i));
     for (float at : {0.0f, 0.2f, 0.4f})
@@ -104,7 +106,9 @@ struct PositionReport {
   std::vector<float> placements;
   std::vector<int> inZone;  // per placement
   int tried = 0, clean = 0, falls = 0, timeouts = 0, bestFlips = 0;
+  // A jump that neither lands nor falls leaves the player without a way on: never allowed.
   bool pass() const {
+    if (timeouts > 0) return false;
     for (int n : inZone)
       if (n == 0 || n == tried) return false;
     return !inZone.empty();
@@ -193,7 +197,7 @@ int main(int argc, char** argv) {
             for (float hold : grid.holds)
               for (int turned = 0; turned <= (grid.turns ? 1 : 0); ++turned)
                 for (int hand = 0; hand <= (grid.hands && !p.isHorizontalBar ? 1 : 0); ++hand)
-                  for (int front = 0; front <= (grid.sides ? 1 : 0); ++front) {
+                  for (int front = 0; front <= (grid.sides || p.isHorizontalBar ? 1 : 0); ++front) {
                     std::vector<JumpControl> cs;
                     JumpControl c{hold, -1, 0, 0, turned == 1, hand == 1, front == 1};
                     cs.push_back(c);
@@ -220,12 +224,13 @@ int main(int argc, char** argv) {
                         if (level >= 1 && r.flips >= 3 && top) ++tripleInLevels;
                       }
                       if (verbose)
-                        std::printf("  L%d P%zu x%.2f hold %.2f trick %d at %.2f for %.2f%s%s%s -> %s %d\n",
+                        std::printf("  L%d P%zu x%.2f hold %.2f trick %d at %.2f for %.2f%s%s%s -> %s %d at x %.2f y %.2f (%s, pelvis %.2f %.2f)\n",
                                     level, pos, xMin, ctl.hold, ctl.trick, ctl.flipAt,
                                     ctl.flipFor, ctl.turned ? " turned" : "",
                                     ctl.hand ? " hand" : "", ctl.front ? " front" : "",
                                     rf::play::outcomeName(r.outcome),
-                                    r.flips);
+                                    r.flips, r.anchor.x, r.anchor.y, r.jumpState.c_str(),
+                                    r.pelvis.x, r.pelvis.y);
                     }
                   }
             rep.inZone.push_back(inZone);

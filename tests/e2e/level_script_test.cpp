@@ -1,0 +1,78 @@
+// Levels played by scripts through the built program, as a returning player plays them.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "playability/level_session.h"
+#include "support/engine_fixture.h"
+#include "support/program_run.h"
+
+namespace rf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelScript : public ::testing::Test {
+ protected:
+  // Runs ragflip headless on a fresh returning player's save in `save` with the script.
+  test::RunResult run(const std::string& save, const std::string& text,
+                      std::vector<std::string> more = {}) {
+    const fs::path data = dir_.path() / save;
+    if (!fs::exists(data)) play::writeSave(data, {});
+    const fs::path script = dir_.path() / (save + ".txt");
+    std::ofstream(script) << text;
+    const fs::path io = dir_.path() / (save + "-io");
+    fs::create_directories(io);
+    std::vector<std::string> args{"--headless", "--data-dir", data.string(), "--seed", "11",
+                                  "--script", script.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return test::finishProgram(test::spawnProgram(RAGFLIP_BINARY, args, io), io);
+  }
+  // The dumps a run printed, one JSON document a line.
+  static std::vector<nlohmann::json> dumps(const std::string& out) {
+    std::vector<nlohmann::json> v;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line.front() == '{') v.push_back(nlohmann::json::parse(line));
+    return v;
+  }
+  // The hero's controller fields in a dump (the one live hero copy).
+  static nlohmann::json hero(const nlohmann::json& dump) {
+    for (auto& [path, o] : dump["objects"].items())
+      if (o.contains("flipController") && o.value("active", false)) return o["flipController"];
+    return {};
+  }
+
+  test::TempDir dir_;
+};
+
+// A jump with a flip held through the touch-down: the hero falls.
+constexpr const char* kJumpFlipFall =
+    "seconds 1\n"
+    "press jumpButton\n"
+    "seconds 0.5\n"
+    "release jumpButton\n"
+    "seconds 0.3\n"
+    "press firstFlipButton\n"
+    "seconds 3\n"
+    "release firstFlipButton\n"
+    "dump\n";
+
+TEST_F(LevelScript, TheSameSeedSaveAndScriptGiveTheSameDump) {
+  const test::RunResult a = run("a", kJumpFlipFall, {"--scene", "level1"});
+  const test::RunResult b = run("b", kJumpFlipFall, {"--scene", "level1"});
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const auto d = dumps(a.out);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(hero(d[0])["jumpState"], "fall") << "the script is meant to end in a fall";
+  EXPECT_EQ(d[0]["state"]["globalManager"]["tzGameData"]["stats"]["falls"], 1);
+  EXPECT_EQ(a.out, b.out);
+}
+
+}  // namespace
+}  // namespace rf
