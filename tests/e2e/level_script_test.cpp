@@ -74,5 +74,39 @@ TEST_F(LevelScript, TheSameSeedSaveAndScriptGiveTheSameDump) {
   EXPECT_EQ(a.out, b.out);
 }
 
+// A game from the level's start to the fall page and back to the menu, as a player plays it:
+// the jump counts at the press, the fall at the fall, the page shows the game, and its home
+// button leaves for the menu with the progress kept.
+TEST_F(LevelScript, AGameGoesFromTheStartToTheFallPageAndBackToTheMenu) {
+  const std::string script = std::string("frames 1\ndump\n") + kJumpFlipFall +
+                             "seconds 2.5\n"
+                             "dump\n"
+                             "click mainCanvasScaler/fallPage/backButton\n"
+                             "seconds 2\n"
+                             "dump\n";
+  const test::RunResult r = run("game", script, {"--scene", "level1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("did not take"), std::string::npos) << r.err;
+  const auto d = dumps(r.out);
+  ASSERT_EQ(d.size(), 4u);
+  const auto stats = [](const nlohmann::json& dump) {
+    return dump["state"]["globalManager"]["tzGameData"]["stats"];
+  };
+  EXPECT_EQ(d[0]["scene"], "level1");
+  EXPECT_EQ(d[0]["state"]["globalManager"]["currentLevel"], 1);
+  EXPECT_EQ(d[0]["texts"]["mainCanvasScaler/gamePage/scoreText"], "0");
+  EXPECT_EQ(stats(d[0])["mathes"], 1);
+  EXPECT_EQ(stats(d[1])["jumps"], 1);
+  EXPECT_EQ(stats(d[1])["falls"], 1);
+  // The fall page, two seconds after the fall.
+  EXPECT_EQ(d[2]["texts"]["mainCanvasScaler/fallPage/endPage_scoreText"], "得分: 0");
+  EXPECT_EQ(d[2]["texts"]["mainCanvasScaler/fallPage/endPage_bestScoreText"], "最好得分: 0");
+  EXPECT_FALSE(d[2]["texts"].contains("mainCanvasScaler/gamePage/scoreText"));
+  // Home: the overlay fades in and the menu loads; nothing of the game is lost.
+  EXPECT_EQ(d[3]["scene"], "menu");
+  EXPECT_EQ(stats(d[3])["jumps"], 1);
+  EXPECT_EQ(stats(d[3])["falls"], 1);
+}
+
 }  // namespace
 }  // namespace rf

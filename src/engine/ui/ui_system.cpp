@@ -103,9 +103,13 @@ Object* UiSystem::lift(int pointerId, Vec2 position, bool mayClick) {
   Ref<Object> target = it->second.target;
   held_.erase(it);
   if (!target) return nullptr;
+  // Whether the finger lifts over the widget that took the press is seen as the screen stands at
+  // the release, before the release's handler changes it (a button that opens a cover over
+  // itself was still clicked).
+  const bool over = handlerFor(hitTest(position)) == target.get();
   const PointerEvent e{pointerId, position, target.get()};
   deliver<PointerUpHandler>(*target, [&](PointerUpHandler& h) { h.onPointerUp(e); });
-  if (!mayClick || !target || handlerFor(hitTest(position)) != target.get()) return nullptr;
+  if (!mayClick || !over || !target) return nullptr;
   Object* clicked = target.get();
   deliver<PointerClickHandler>(*clicked, [&](PointerClickHandler& h) { h.onPointerClick(e); });
   return clicked;
@@ -140,10 +144,11 @@ bool UiSystem::click(Object& o) {
   while (isDown(id)) ++id;
   const auto at = screenCenter(o);
   if (!at) return false;
+  // The touch is taken when the press reaches the widget; what the widget does with it (a
+  // button acts on the press and may cover itself before the finger lifts) is its own affair.
   const bool pressed = press(o, id);
-  Ref<Object> target = pressTarget(id);
-  Object* clicked = lift(id, *at, true);
-  return pressed && clicked && clicked == target.get();
+  lift(id, *at, true);
+  return pressed;
 }
 
 void installUiInput(UiInput* ui) { runtime().uiInput = ui; }

@@ -36,7 +36,8 @@ class UiSystem final : public UiInput {
   bool press(Object& o, int pointerId);
   // Lifts a finger where it last was; true when a live press target received the release.
   bool release(int pointerId);
-  // A press and release on the spot, on a pointer id of its own; true when `o` got the click.
+  // A press and release on the spot, on a pointer id of its own; true when the press reached `o`
+  // (it took the touch), whether or not the release then counted as a click.
   bool click(Object& o);
 
   bool isDown(int pointerId) const { return held_.count(pointerId) != 0; }

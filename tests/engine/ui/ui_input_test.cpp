@@ -196,8 +196,9 @@ TEST_F(UiInputTest, ScriptedTouchesLandWhereAFingerWould) {
     bool received;
     Log log;
   } cases[] = {
-      // It stops being a target on the press, so the release is not over it: no click.
-      {"Canvas/right", false, {"right.down.1048576", "right.up.1048576"}},
+      // It stops being a target on the press, so the release is not over it: no click, but the
+      // touch was taken (the game's buttons act on the press and the release).
+      {"Canvas/right", true, {"right.down.1048576", "right.up.1048576"}},
       {"Canvas/parent", true, {"parent.down.1048576", "parent.up.1048576", "parent.click.1048576"}},
       {"Canvas/parent/icon", true,
        {"parent.down.1048576", "parent.up.1048576", "parent.click.1048576"}},
