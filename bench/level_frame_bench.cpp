@@ -34,26 +34,37 @@ struct LevelRun {
 
 enum class Phase { Flight, Fall };
 
-// Frames of one phase, measured one by one: the hero leans 0.6 s, takes off and spins on flip
-// button 1 (Flight), or the ragdoll takes over during the lean and falls (Fall).
+// Frames of one phase in steady state, measured one by one: the hero leans 0.6 s, takes off, his
+// feet turn solid and he spins on flip button 1 (Flight); or the ragdoll takes over during the
+// lean, and its first 0.2 s (the bodies waking, the first contacts) pass (Fall). The heap
+// allocations of those events themselves are counted apart (allocs_at_events, per jump).
 void BM_LevelFrame(benchmark::State& state, int level, Phase phase) {
   std::vector<double> ms;
-  uint64_t allocs = 0;
+  uint64_t allocs = 0, eventAllocs = 0;
+  int jumps = 0;
   for (auto _ : state) {
     state.PauseTiming();
     {
       LevelRun run(level);
       rf::levelManager& lm = run.session.driver();
+      const uint64_t e0 = rf::bench::allocations();
       lm.setJump();
       for (int i = 0; i < 36; ++i) run.session.app().frame();
+      rf::flipController* hero = lm.currentFlipController.get();
       if (phase == Phase::Fall) {
-        if (auto* hero = lm.currentFlipController.get()) hero->ragdollOn();
+        if (hero) hero->ragdollOn();
+        for (int i = 0; i < 12; ++i) run.session.app().frame();
       } else {
         lm.setJump();
-        for (int i = 0; i < 12; ++i) run.session.app().frame();
+        for (int i = 0; i < 60 && hero && hero->jumpState != "jumpFull"; ++i)
+          run.session.app().frame();
         lm.touchFirstFlipButton(false);
+        for (int i = 0; i < 2; ++i) run.session.app().frame();
       }
-      for (int i = 0; i < 60; ++i) {
+      eventAllocs += rf::bench::allocations() - e0;
+      ++jumps;
+      const int frames = phase == Phase::Fall ? 60 : 30;
+      for (int i = 0; i < frames; ++i) {
         const uint64_t a = rf::bench::allocations();
         const auto t0 = std::chrono::steady_clock::now();
         run.session.app().frame();
@@ -70,6 +81,7 @@ void BM_LevelFrame(benchmark::State& state, int level, Phase phase) {
   state.counters["p99_ms"] = at(0.99);
   state.counters["max_ms"] = ms.back();
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(ms.size());
+  state.counters["allocs_at_events"] = static_cast<double>(eventAllocs) / jumps;
 }
 
 const bool registered = [] {

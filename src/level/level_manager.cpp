@@ -2,6 +2,9 @@
 // its per-step and per-frame work.
 #include "level/level_manager.h"
 
+#include <charconv>
+#include <string_view>
+
 #include <string>
 
 #include "hero/camera_controller.h"
@@ -267,8 +270,17 @@ void levelManager::fixedUpdate() {
   if (freeMode() || inJumpHelp) return;
   flipScore +=
       time().fixedDeltaTime() * static_cast<float>(currentFlipController->currentFlip + 1) * 10.0f;
-  setText(jumpInfoText[0],
-          "<color=#ff1a66>技巧</color> + " + std::to_string(static_cast<int>(flipScore)) + " 分");
+  // Written in place into the label's own text, which keeps its capacity: the steps of a flip
+  // allocate nothing.
+  Text* line = jumpInfoText[0].get();
+  if (!line) return;
+  static constexpr std::string_view kTrickPrefix = "<color=#ff1a66>技巧</color> + ";
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<int>(flipScore));
+  std::string& text = line->text;
+  text.assign(kTrickPrefix);
+  text.append(digits, end);
+  text.append(" 分");
 }
 
 // The loading overlay only shows: it fades per frame, in game time (it waits while paused).

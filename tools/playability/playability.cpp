@@ -14,7 +14,11 @@
 // whole frames at 50 frames a second. The outcome of a jump depends on those times only, not on
 // the frame rate, so the search runs at the rate that is cheapest for it.
 //
-//   ragflip_playability [--quick] [--levels 0-5] [--upgrades start|top|both] [--verbose]
+//   ragflip_playability [--quick | --smoke] [--levels 0-5] [--upgrades start|top|both] [--verbose]
+//
+// --quick is a short grid that still finds every position's landings (CTest); --smoke plays a
+// handful of jumps per position and only asks that each ends (the sanitizer build's CTest, whose
+// unoptimised code is too slow for a search).
 //
 // Exit code 0 when every position passes, 1 when one fails, 2 on bad arguments or content.
 
@@ -48,9 +52,13 @@ struct Grid {
   bool turns = true, hands = true, sides = true;
 };
 
-Grid makeGrid(bool quick) {
+Grid makeGrid(bool quick, bool smoke) {
   Grid g;
-  if (quick) {
+  if (smoke) {
+    g.holds = {0.3f, 0.9f};
+    g.flips = {{0.1f, 0.6f}};
+    g.turns = g.hands = g.sides = false;
+  } else if (quick) {
     // Every hold and three flips (both flip sides on a bar, where there is no hand stand):
     // seconds a level, for CTest.
     for (int i = 1; i <= 16; ++i) g.holds.push_back(0.1f * static_cast<float>(i));
@@ -134,7 +142,7 @@ bool parseLevels(const char* s, int& lo, int& hi) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool quick = false, verbose = false;
+  bool quick = false, verbose = false, smoke = false;
   int lo = 0, hi = kLevels - 1;
   std::string upgrades = "both";
   std::string assets = RAGFLIP_ASSETS_DIR;
@@ -142,6 +150,8 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--quick") {
       quick = true;
+    } else if (a == "--smoke") {
+      smoke = true;
     } else if (a == "--verbose") {
       verbose = true;
     } else if (a == "--levels" && i + 1 < argc) {
@@ -159,13 +169,13 @@ int main(int argc, char** argv) {
       assets = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: ragflip_playability [--quick] [--levels 0-5] [--upgrades "
+                   "usage: ragflip_playability [--quick | --smoke] [--levels 0-5] [--upgrades "
                    "start|top|both] [--verbose] [--assets DIR]\n");
       return 2;
     }
   }
 
-  const Grid grid = makeGrid(quick);
+  const Grid grid = makeGrid(quick, smoke);
   const auto t0 = std::chrono::steady_clock::now();
   bool allPass = true;
   int doubleInLevels = 0, tripleInLevels = 0;
@@ -242,9 +252,9 @@ int main(int argc, char** argv) {
                       rep.position, rep.kind.c_str(),
                       rep.placements.size() == 1 ? "fixed" : "two ends", rep.tried, zone.c_str(),
                       rep.clean, rep.falls, rep.timeouts, rep.bestFlips,
-                      rep.pass() ? "ok" : "FAIL");
+                      smoke ? (rep.timeouts > 0 ? "HANG" : "ran") : rep.pass() ? "ok" : "FAIL");
           std::fflush(stdout);
-          if (!rep.pass()) allPass = false;
+          if (smoke ? rep.timeouts > 0 : !rep.pass()) allPass = false;
         }
       }
     }
@@ -255,7 +265,7 @@ int main(int argc, char** argv) {
   const double secs =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   bool flipsOk = true;
-  if (lo <= 1 && hi == kLevels - 1) {
+  if (!smoke && lo <= 1 && hi == kLevels - 1) {
     if (upgrades != "top") {
       std::printf("double somersaults landed in levels 1-5 (starting upgrades): %d\n",
                   doubleInLevels);
@@ -266,6 +276,9 @@ int main(int argc, char** argv) {
       flipsOk = flipsOk && tripleInLevels > 0;
     }
   }
-  std::printf("%s in %.1f s\n", allPass && flipsOk ? "playable" : "NOT PLAYABLE", secs);
+  if (smoke)
+    std::printf("%s in %.1f s\n", allPass ? "every jump ended" : "A JUMP DID NOT END", secs);
+  else
+    std::printf("%s in %.1f s\n", allPass && flipsOk ? "playable" : "NOT PLAYABLE", secs);
   return allPass && flipsOk ? 0 : 1;
 }

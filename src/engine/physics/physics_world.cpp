@@ -134,6 +134,13 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
 
 PhysicsWorld::PhysicsWorld(WorldImpl& world) : world_(world) {
   createBulletWorld();
+  // Room for the contacts of a scene's worst moment (a ragdoll's eleven bodies meeting the
+  // ground and each other), so that a fall's new contacts allocate nothing in the frame.
+  constexpr size_t kPairsReserved = 512;
+  touching_.reserve(kPairsReserved);
+  present_.reserve(kPairsReserved);
+  entered_.reserve(kPairsReserved);
+  receivers_.reserve(64);
   registry()[&world] = this;
 }
 
