@@ -115,6 +115,8 @@ class LevelSession {
   LevelSession(const LevelSession&) = delete;
 
   engine::App& app() { return app_; }
+  // The save folder the game plays on.
+  const std::filesystem::path& dataDir() const { return data_; }
   void frames(int n) {
     for (int i = 0; i < n; ++i) app_.frame();
   }
