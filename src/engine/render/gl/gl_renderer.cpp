@@ -462,9 +462,18 @@ struct Renderer::Impl {
   std::vector<const PartDraw*> opaque, transparent;
   // What the shadow map holds: drawn from this light view, with these casters where they were.
   // While neither changes the map is kept (a still scene draws it once).
+  using Caster = std::pair<const GpuMesh::Part*, Mat4>;
   Mat4 shadowView{0};
-  std::vector<std::pair<const GpuMesh::Part*, Mat4>> shadowCasters;
+  std::vector<Caster> shadowCasters;
   bool shadowValid = false;
+  // The casters that stayed put, drawn once into a map of their own while others move (a hero
+  // in a still level): each frame that map is copied and only the moving ones are drawn over it.
+  ShadowMap stillMap;
+  Mat4 stillView{0};
+  std::vector<Caster> stillCasters;
+  bool stillValid = false;
+  std::vector<const PartDraw*> casters;  // this frame's, in scene order
+  std::vector<char> inStill, unchanged;  // per caster
   struct WorldItem {
     int order;
     float distance;
@@ -518,6 +527,7 @@ struct Renderer::Impl {
     blurA.destroy();
     blurB.destroy();
     shadowMap.destroy();
+    stillMap.destroy();
     for (auto& [s, t] : sprites) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white.id);
     if (particleDot.id) glDeleteTextures(1, &particleDot.id);
@@ -703,10 +713,12 @@ struct Renderer::Impl {
     }
     if (shadows && shadowMap.size != shadowSize) {
       shadowMap.create(shadowSize);
-      shadowValid = false;
+      stillMap.destroy();
+      shadowValid = stillValid = false;
     } else if (!shadows && shadowMap.fbo) {
       shadowMap.destroy();
-      shadowValid = false;
+      stillMap.destroy();
+      shadowValid = stillValid = false;
     }
   }
 
@@ -740,27 +752,27 @@ struct Renderer::Impl {
     return i == shadowCasters.size();
   }
 
-  void drawShadowMap(const Mat4& lightVP) {
-    if (shadowMapCurrent(lightVP)) return;
-    shadowValid = true;
-    shadowView = lightVP;
-    shadowCasters.clear();
-    for (const PartDraw& d : parts)
-      if (casts(d)) shadowCasters.emplace_back(d.part, d.model);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
-    glViewport(0, 0, shadowMap.size, shadowMap.size);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
+  // Marks in `found` the casters that appear, in order and at the same pose, in `list`; true
+  // when every entry of `list` was found.
+  bool matchCasters(const std::vector<Caster>& list, std::vector<char>& found) const {
+    found.assign(casters.size(), 0);
+    size_t j = 0;
+    for (size_t i = 0; i < casters.size() && j < list.size(); ++i)
+      if (casters[i]->part == list[j].first && casters[i]->model == list[j].second) {
+        found[i] = 1;
+        ++j;
+      }
+    return j == list.size();
+  }
+
+  // The casters i with mask[i] == want (every caster without a mask).
+  void drawCasters(const Mat4& lightVP, const std::vector<char>* mask, char want) {
     Program& shadow = shadowProgram();
     shadow.use();
     shadow.set("uLightViewProj", lightVP);
-    for (const PartDraw& d : parts) {
-      if (!casts(d)) continue;
+    for (size_t i = 0; i < casters.size(); ++i) {
+      if (mask && (*mask)[i] != want) continue;
+      const PartDraw& d = *casters[i];
       shadow.set("uModel", d.model);
       glBindVertexArray(d.mesh->vao);
       glDrawElements(
@@ -768,6 +780,64 @@ struct Renderer::Impl {
           reinterpret_cast<void*>(static_cast<uintptr_t>(d.part->first) * sizeof(uint32_t)));
       ++stats.drawCalls;
     }
+  }
+
+  void beginShadowPass(const ShadowMap& map, bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glViewport(0, 0, map.size, map.size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+  }
+
+  void drawShadowMap(const Mat4& lightVP) {
+    if (shadowMapCurrent(lightVP)) return;
+    casters.clear();
+    for (const PartDraw& d : parts)
+      if (casts(d)) casters.push_back(&d);
+    // Which casters the still map holds, and which have not moved since the last map.
+    bool stillHolds = stillValid && lightVP == stillView && matchCasters(stillCasters, inStill);
+    if (!stillHolds) inStill.assign(casters.size(), 0);
+    if (shadowValid && lightVP == shadowView) {
+      matchCasters(shadowCasters, unchanged);
+    } else {
+      unchanged.assign(casters.size(), 0);
+    }
+    // Casters that have come to rest go into the still map, drawn again (when nothing moves at
+    // all the last map is kept as it is: shadowMapCurrent); so does a still map one of whose
+    // casters has moved.
+    bool settled = false;
+    for (size_t i = 0; i < casters.size(); ++i) settled = settled || (unchanged[i] && !inStill[i]);
+    if (settled || (!stillHolds && stillValid)) {
+      stillCasters.clear();
+      for (size_t i = 0; i < casters.size(); ++i)
+        if (unchanged[i]) stillCasters.emplace_back(casters[i]->part, casters[i]->model);
+      stillValid = !stillCasters.empty();
+      stillView = lightVP;
+      inStill = unchanged;
+      stillHolds = stillValid;
+      if (stillValid) {
+        if (stillMap.size != shadowMap.size) stillMap.create(shadowMap.size);
+        beginShadowPass(stillMap, true);
+        drawCasters(lightVP, &unchanged, 1);
+      }
+    }
+    shadowValid = true;
+    shadowView = lightVP;
+    shadowCasters.clear();
+    for (const PartDraw* d : casters) shadowCasters.emplace_back(d->part, d->model);
+    if (stillHolds) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, stillMap.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap.fbo);
+      glBlitFramebuffer(0, 0, stillMap.size, stillMap.size, 0, 0, shadowMap.size, shadowMap.size,
+                        GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    beginShadowPass(shadowMap, !stillHolds);
+    drawCasters(lightVP, stillHolds ? &inStill : nullptr, 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
