@@ -811,7 +811,8 @@ struct Renderer::Impl {
     // all the last map is kept as it is: shadowMapCurrent); so does a still map one of whose
     // casters has moved.
     bool settled = false;
-    for (size_t i = 0; i < casters.size(); ++i) settled = settled || (unchanged[i] && !inStill[i]);
+    for (size_t i = 0; i < casters.size(); ++i)
+      settled = settled || (unchanged[i] && !inStill[i]);
     if (settled || (!stillHolds && stillValid)) {
       stillCasters.clear();
       for (size_t i = 0; i < casters.size(); ++i)

@@ -28,8 +28,10 @@ uniform mat4 uViewProj;
 out vec2 vUv;
 #endif
 #ifdef FOG
-uniform vec4 uFogPlane;  // xyz: camera forward / (end - start); w: -(camera depth + start) / (end - start)
-out float vFog;          // 0 before the fog starts, 1 where it is whole (unclamped)
+// The fog's share as a plane: xyz the camera's forward / (end - start), w -(forward . camera
+// position + start) / (end - start).
+uniform vec4 uFogPlane;
+out float vFog;  // 0 before the fog starts, 1 where it is whole (unclamped)
 #endif
 #ifdef PER_VERTEX
 #ifdef LIT
@@ -219,8 +221,9 @@ void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
 // Edge smoothing after the scene is drawn, instead of multisampling (which a software rasterizer
 // pays for in every sample of every pass, and here costs more than the rest of the frame): the
 // scene's own texels, read without filtering, shown pixel for pixel. Where the luminance bends
-// sharply across one axis (a stair of an edge, not a soft shadow), the pixel takes up to half the mean of its two
-// neighbours across it; flat areas and gentle gradients come out unchanged.
+// sharply across one axis (by more than a fifth: a stair of an edge, not a soft shadow's
+// gradient), the pixel takes up to half the mean of its two neighbours across it; flat areas and
+// gentle gradients come out unchanged.
 inline constexpr const char* kSmoothFragment = R"(
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
