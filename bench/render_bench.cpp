@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
 
 #include "alloc_counter.h"
 #include "bench_support.h"
@@ -24,6 +27,14 @@ std::unique_ptr<rf::engine::Frontend> window() {
   fo.screenGiven = true;
   fo.realTime = false;  // no vsync, no pacing: the frame's own cost
   return rf::engine::createDesktopFrontend(fo);
+}
+
+// CPU time of every thread of the process (the software rasterizer's workers included), in ms:
+// the frame's work, less sensitive than its wall time to how many cores are free.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 double peakMegabytes() {
@@ -49,6 +60,7 @@ void desktopFrame(benchmark::State& state, int mode) {
   if (mode == 0) rf::setQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 30; ++i) app.frame();  // sprites, meshes and glyphs made once
   const uint64_t before = rf::bench::allocations();
+  const double cpuBefore = processCpuMs();
   int64_t frames = 0;
   for (auto _ : state) {
     if (mode == 0)
@@ -57,6 +69,8 @@ void desktopFrame(benchmark::State& state, int mode) {
       rf::engine::presentBareFrame(app.frontend());
     ++frames;
   }
+  state.counters["all_threads_cpu_ms"] =
+      (processCpuMs() - cpuBefore) / static_cast<double>(std::max<int64_t>(frames, 1));
   state.counters["allocs_per_frame"] =
       static_cast<double>(rf::bench::allocations() - before) / static_cast<double>(frames);
   if (mode == 0) {

@@ -28,7 +28,7 @@ struct ContextCase {
   const char* environment;  // extra variables for the run
   const char* version;      // what the context reports
   int quality;              // the stored graphics quality: 0 draws into the window itself, 2
-                            // through multisampled samples and a shadow map
+                            // through the scene target, the edge smoothing and a shadow map
 };
 void PrintTo(const ContextCase& c, std::ostream* os) { *os << c.name; }
 

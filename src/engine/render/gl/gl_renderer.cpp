@@ -3,7 +3,7 @@
 //   2. Scene gathering   the live render components of a frame
 //   3. Meshes            primitives uploaded once per mesh asset, drawn per part on its bone
 //   4. World quads       sprites, particles and world text, batched by texture
-//   5. Frame             shadow map, cameras, resolve, blur, scaling, interface
+//   5. Frame             shadow map, cameras, blur or edge smoothing, scaling, interface
 
 #include "engine/render/gl/gl_renderer.h"
 
@@ -231,38 +231,6 @@ struct ColorTarget {
   }
 };
 
-// Where the cameras draw when multisampling: resolved into a ColorTarget after.
-struct MultisampleTarget {
-  GLuint fbo = 0, color = 0, depth = 0;
-  int width = 0, height = 0, samples = 0;
-
-  void create(int w, int h, int s) {
-    destroy();
-    width = w;
-    height = h;
-    samples = s;
-    glGenRenderbuffers(1, &color);
-    glBindRenderbuffer(GL_RENDERBUFFER, color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      std::fprintf(stderr, "render: a %dx%d target with %d samples is incomplete\n", w, h, s);
-  }
-  void destroy() {
-    if (fbo) glDeleteFramebuffers(1, &fbo);
-    if (color) glDeleteRenderbuffers(1, &color);
-    if (depth) glDeleteRenderbuffers(1, &depth);
-    fbo = color = depth = 0;
-    width = height = samples = 0;
-  }
-};
-
 struct ShadowMap {
   GLuint fbo = 0, texture = 0;
   int size = 0;
@@ -272,8 +240,10 @@ struct ShadowMap {
     size = s;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, s, s, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    // 16 bits: millimetres over the light box's depth, and half the memory a software
+    // rasterizer writes and filters.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, s, s, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -298,24 +268,25 @@ struct ShadowMap {
 };
 
 struct Preset {
-  int samples;
-  int shadowMap;   // 0: no shadows
-  int shadowTaps;  // shader's uShadowTaps
+  bool smoothEdges;  // the edge-smoothing pass (shaders::kSmoothFragment)
+  int shadowMap;     // 0: no shadows
+  int shadowTaps;    // SHADOW_TAPS of the mesh shader
   float specular;
   float particles;  // share of each effect's particles
   int blurDivisor;  // blur at 1/n of the render resolution
   int blurPasses;
   bool perVertex;  // light per vertex rather than per pixel
+  bool trilinear;  // a minified picture blends two levels, not just the nearer one
 };
 
 Preset presetFor(int quality) {
   switch (std::clamp(quality, 0, 2)) {
     case 0:
-      return {1, 0, 0, 0.0f, 0.4f, 4, 2, true};
+      return {false, 0, 0, 0.0f, 0.4f, 4, 2, true, false};
     case 1:
-      return {2, 1024, 1, 1.0f, 0.7f, 2, 3, false};
+      return {true, 1024, 1, 1.0f, 0.7f, 2, 3, false, false};
     default:
-      return {4, 2048, 2, 1.0f, 1.0f, 2, 4, false};
+      return {true, 1024, 2, 1.0f, 1.0f, 2, 4, false, true};
   }
 }
 
@@ -427,9 +398,10 @@ struct QuadVertex {
   Vec4 color;
 };
 
-// `magnified`: no quad of the batch shows its picture smaller than the picture's own pixels, so
-// sampling without the smaller levels draws the same (a software rasterizer spends most of a
-// textured pixel on choosing and blending levels). `opaque`: nothing to blend.
+// `magnified`: no quad of the batch shows its picture smaller than the picture's own pixels (or
+// the picture has no smaller levels: a glyph page), so sampling without the smaller levels draws
+// the same (a software rasterizer spends most of a textured pixel on choosing and blending
+// levels). `opaque`: nothing to blend.
 struct QuadBatch {
   GLuint texture;
   size_t first, count;
@@ -464,9 +436,11 @@ struct Renderer::Impl {
   bool gles;
   // Built on first use: a scene pays the driver's compile time only for what it draws.
   std::unique_ptr<Program> meshVariants[kMeshVariants];
-  std::unique_ptr<Program> shadow, quad, copy, blur;
+  std::unique_ptr<Program> shadow, quad, copy, blur, smooth;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
   GLuint magnifiedSampler = 0;  // linear, without the smaller levels (QuadBatch::magnified)
+  GLuint nearerLevelSampler = 0;  // linear in the nearer level only (Preset::trilinear off)
+  GLuint minifiedSampler = 0;     // the one a minified picture is drawn with this frame
   Texture white, particleDot;
   std::unordered_map<const Sprite*, Texture> sprites;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -474,13 +448,10 @@ struct Renderer::Impl {
   std::vector<GLuint> atlasTextures;
   uint64_t atlasGeneration = 0;
   ColorTarget scene, blurA, blurB;
-  MultisampleTarget multisample;
   ShadowMap shadowMap;
-  int maxSamples = 1;
   float shadowTexelMetres = 0;  // of the last light view
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
   GLint sceneFilter = 0;        // the scene texture's filter as last set
-  bool windowResolveWorks = true;
   bool windowDepth = false;  // the window has a depth buffer a view can be drawn against
   RenderStats stats;
   QuadBatcher batcher;
@@ -491,9 +462,18 @@ struct Renderer::Impl {
   std::vector<const PartDraw*> opaque, transparent;
   // What the shadow map holds: drawn from this light view, with these casters where they were.
   // While neither changes the map is kept (a still scene draws it once).
+  using Caster = std::pair<const GpuMesh::Part*, Mat4>;
   Mat4 shadowView{0};
-  std::vector<std::pair<const GpuMesh::Part*, Mat4>> shadowCasters;
+  std::vector<Caster> shadowCasters;
   bool shadowValid = false;
+  // The casters that stayed put, drawn once into a map of their own while others move (a hero
+  // in a still level): each frame that map is copied and only the moving ones are drawn over it.
+  ShadowMap stillMap;
+  Mat4 stillView{0};
+  std::vector<Caster> stillCasters;
+  bool stillValid = false;
+  std::vector<const PartDraw*> casters;  // this frame's, in scene order
+  std::vector<char> inStill, unchanged;  // per caster
   struct WorldItem {
     int order;
     float distance;
@@ -530,8 +510,11 @@ struct Renderer::Impl {
     glSamplerParameteri(magnifiedSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(magnifiedSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(magnifiedSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    maxSamples = std::max(1, maxSamples);
+    glGenSamplers(1, &nearerLevelSampler);
+    glSamplerParameteri(nearerLevelSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(nearerLevelSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(nearerLevelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearerLevelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLint depthBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
@@ -543,8 +526,8 @@ struct Renderer::Impl {
     scene.destroy();
     blurA.destroy();
     blurB.destroy();
-    multisample.destroy();
     shadowMap.destroy();
+    stillMap.destroy();
     for (auto& [s, t] : sprites) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &white.id);
     if (particleDot.id) glDeleteTextures(1, &particleDot.id);
@@ -556,6 +539,7 @@ struct Renderer::Impl {
       glDeleteBuffers(1, &g.ibo);
     }
     glDeleteSamplers(1, &magnifiedSampler);
+    glDeleteSamplers(1, &nearerLevelSampler);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteBuffers(1, &quadVbo);
@@ -572,6 +556,9 @@ struct Renderer::Impl {
   }
   Program& blurProgram() {
     return built(blur, shaders::kFullscreenVertex, shaders::kBlurFragment, "blur");
+  }
+  Program& smoothProgram() {
+    return built(smooth, shaders::kFullscreenVertex, shaders::kSmoothFragment, "smooth");
   }
   Program& shadowProgram() {
     return built(shadow, shaders::kShadowVertex, shaders::kShadowFragment, "shadow");
@@ -714,10 +701,9 @@ struct Renderer::Impl {
     return d.castShadows && !(d.material && d.material->transparent);
   }
 
-  // Targets the frame draws into. Each one exists only while a frame needs it: no multisample
-  // buffers without multisampling, no shadow map without a light and something to cast.
-  void ensureTargets(const FrameSize& size, int samples, bool shadows, int shadowSize,
-                     bool sceneTarget) {
+  // Targets the frame draws into. Each one exists only while a frame needs it: no scene target
+  // for a view drawn into the window, no shadow map without a light and something to cast.
+  void ensureTargets(const FrameSize& size, bool shadows, int shadowSize, bool sceneTarget) {
     const int w = std::max(1, size.renderWidth), h = std::max(1, size.renderHeight);
     if (!sceneTarget) {
       scene.destroy();
@@ -725,18 +711,14 @@ struct Renderer::Impl {
       scene.create(w, h, true);
       sceneFilter = GL_LINEAR;
     }
-    if (samples > 1) {
-      if (multisample.width != w || multisample.height != h || multisample.samples != samples)
-        multisample.create(w, h, samples);
-    } else if (multisample.fbo) {
-      multisample.destroy();
-    }
     if (shadows && shadowMap.size != shadowSize) {
       shadowMap.create(shadowSize);
-      shadowValid = false;
+      stillMap.destroy();
+      shadowValid = stillValid = false;
     } else if (!shadows && shadowMap.fbo) {
       shadowMap.destroy();
-      shadowValid = false;
+      stillMap.destroy();
+      shadowValid = stillValid = false;
     }
   }
 
@@ -770,27 +752,27 @@ struct Renderer::Impl {
     return i == shadowCasters.size();
   }
 
-  void drawShadowMap(const Mat4& lightVP) {
-    if (shadowMapCurrent(lightVP)) return;
-    shadowValid = true;
-    shadowView = lightVP;
-    shadowCasters.clear();
-    for (const PartDraw& d : parts)
-      if (casts(d)) shadowCasters.emplace_back(d.part, d.model);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowMap.fbo);
-    glViewport(0, 0, shadowMap.size, shadowMap.size);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2.0f, 4.0f);
+  // Marks in `found` the casters that appear, in order and at the same pose, in `list`; true
+  // when every entry of `list` was found.
+  bool matchCasters(const std::vector<Caster>& list, std::vector<char>& found) const {
+    found.assign(casters.size(), 0);
+    size_t j = 0;
+    for (size_t i = 0; i < casters.size() && j < list.size(); ++i)
+      if (casters[i]->part == list[j].first && casters[i]->model == list[j].second) {
+        found[i] = 1;
+        ++j;
+      }
+    return j == list.size();
+  }
+
+  // The casters i with mask[i] == want (every caster without a mask).
+  void drawCasters(const Mat4& lightVP, const std::vector<char>* mask, char want) {
     Program& shadow = shadowProgram();
     shadow.use();
     shadow.set("uLightViewProj", lightVP);
-    for (const PartDraw& d : parts) {
-      if (!casts(d)) continue;
+    for (size_t i = 0; i < casters.size(); ++i) {
+      if (mask && (*mask)[i] != want) continue;
+      const PartDraw& d = *casters[i];
       shadow.set("uModel", d.model);
       glBindVertexArray(d.mesh->vao);
       glDrawElements(
@@ -798,6 +780,65 @@ struct Renderer::Impl {
           reinterpret_cast<void*>(static_cast<uintptr_t>(d.part->first) * sizeof(uint32_t)));
       ++stats.drawCalls;
     }
+  }
+
+  void beginShadowPass(const ShadowMap& map, bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glViewport(0, 0, map.size, map.size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+  }
+
+  void drawShadowMap(const Mat4& lightVP) {
+    if (shadowMapCurrent(lightVP)) return;
+    casters.clear();
+    for (const PartDraw& d : parts)
+      if (casts(d)) casters.push_back(&d);
+    // Which casters the still map holds, and which have not moved since the last map.
+    bool stillHolds = stillValid && lightVP == stillView && matchCasters(stillCasters, inStill);
+    if (!stillHolds) inStill.assign(casters.size(), 0);
+    if (shadowValid && lightVP == shadowView) {
+      matchCasters(shadowCasters, unchanged);
+    } else {
+      unchanged.assign(casters.size(), 0);
+    }
+    // Casters that have come to rest go into the still map, drawn again (when nothing moves at
+    // all the last map is kept as it is: shadowMapCurrent); so does a still map one of whose
+    // casters has moved.
+    bool settled = false;
+    for (size_t i = 0; i < casters.size(); ++i)
+      settled = settled || (unchanged[i] && !inStill[i]);
+    if (settled || (!stillHolds && stillValid)) {
+      stillCasters.clear();
+      for (size_t i = 0; i < casters.size(); ++i)
+        if (unchanged[i]) stillCasters.emplace_back(casters[i]->part, casters[i]->model);
+      stillValid = !stillCasters.empty();
+      stillView = lightVP;
+      inStill = unchanged;
+      stillHolds = stillValid;
+      if (stillValid) {
+        if (stillMap.size != shadowMap.size) stillMap.create(shadowMap.size);
+        beginShadowPass(stillMap, true);
+        drawCasters(lightVP, &unchanged, 1);
+      }
+    }
+    shadowValid = true;
+    shadowView = lightVP;
+    shadowCasters.clear();
+    for (const PartDraw* d : casters) shadowCasters.emplace_back(d->part, d->model);
+    if (stillHolds) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, stillMap.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap.fbo);
+      glBlitFramebuffer(0, 0, stillMap.size, stillMap.size, 0, 0, shadowMap.size, shadowMap.size,
+                        GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    beginShadowPass(shadowMap, !stillHolds);
+    drawCasters(lightVP, stillHolds ? &inStill : nullptr, 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
 
@@ -805,6 +846,7 @@ struct Renderer::Impl {
   struct CameraUniforms {
     Mat4 viewProj, shadowMatrix;
     Vec3 cameraPos, lightDir, lightColor;
+    Vec4 fogPlane;  // the shader's uFogPlane
   };
 
   unsigned meshKey(const Material* m, const Preset& preset, bool shadows) const {
@@ -836,7 +878,7 @@ struct Renderer::Impl {
     }
     if (key & kFog) {
       p.set("uFogColor", rgb(rs.fogColor));
-      p.set("uFogRange", Vec2(rs.fogStart, rs.fogEnd));
+      p.set("uFogPlane", u.fogPlane);
     }
     if (key >> kShadowShift) {
       p.set("uShadowMap", 1);
@@ -866,6 +908,7 @@ struct Renderer::Impl {
       if (key & kTextured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, spriteTexture(m->texture).id);
+        glBindSampler(0, minifiedSampler);
       }
       glBindVertexArray(d->mesh->vao);
       glDrawElements(
@@ -889,12 +932,14 @@ struct Renderer::Impl {
                  batcher.vertices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     // The callers draw quads blended; a batch with nothing to blend turns it off for itself.
-    bool blending = true, sampler = false;
+    bool blending = true;
+    GLuint sampler = 0;
     for (const QuadBatch& b : batcher.batches) {
       glBindTexture(GL_TEXTURE_2D, b.texture);
-      if (b.magnified != sampler) {
-        glBindSampler(0, b.magnified ? magnifiedSampler : 0);
-        sampler = b.magnified;
+      const GLuint wanted = b.magnified ? magnifiedSampler : minifiedSampler;
+      if (wanted != sampler) {
+        glBindSampler(0, wanted);
+        sampler = wanted;
       }
       if (b.opaque == blending) {
         b.opaque ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
@@ -993,7 +1038,7 @@ struct Renderer::Impl {
               Vec3(m * Vec4(q.min.x, q.min.y, 0, 1)), Vec3(m * Vec4(q.max.x, q.min.y, 0, 1)),
               Vec3(m * Vec4(q.max.x, q.max.y, 0, 1)), Vec3(m * Vec4(q.min.x, q.max.y, 0, 1))};
           const Vec2 quv[4] = {q.uvMin, {q.uvMax.x, q.uvMin.y}, q.uvMax, {q.uvMin.x, q.uvMax.y}};
-          batcher.quad(atlasTexture(q.page), c, quv, rgba(q.color));
+          batcher.quad(atlasTexture(q.page), c, quv, rgba(q.color), true);  // one level
         }
       }
     }
@@ -1032,6 +1077,12 @@ struct Renderer::Impl {
     }
     const Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     u.shadowMatrix = bias * lightVP;
+    {
+      const RenderSettings& rs = renderSettings();
+      const Vec3 forward = cam.transform().forward();
+      const float span = std::max(rs.fogEnd - rs.fogStart, 0.001f);
+      u.fogPlane = Vec4(forward / span, -(glm::dot(forward, u.cameraPos) + rs.fogStart) / span);
+    }
 
     // Opaque meshes, near to far, so that the depth test spares the shading of what is hidden.
     glEnable(GL_DEPTH_TEST);
@@ -1065,6 +1116,7 @@ struct Renderer::Impl {
       return da != db ? da > db : a < b;
     });
     drawParts(transparent, preset, shadows, u);
+    glBindSampler(0, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -1160,8 +1212,9 @@ struct Renderer::Impl {
       const bool glyphs = b.texture.atlasPage >= 0;
       const Texture& sprite = glyphs ? white : spriteTexture(b.texture.sprite);
       const GLuint tex = glyphs ? atlasTexture(b.texture.atlasPage) : sprite.id;
-      // Glyph pages have no smaller levels to skip, and their coverage is blended.
-      const bool magnified = !glyphs && uiMagnified(list, b, sprite);
+      // Glyph pages have no smaller levels: they are sampled as a magnified picture is, and
+      // their coverage is blended.
+      const bool magnified = glyphs || uiMagnified(list, b, sprite);
       bool opaque = !glyphs && sprite.opaque;
       for (size_t i = b.first; opaque && i < b.first + b.count; ++i)
         opaque = list.vertices[i].color.a >= 1.0f;
@@ -1188,6 +1241,7 @@ struct Renderer::Impl {
     stats = RenderStats{};
     text.beginFrame();
     const Preset preset = presetFor(qualityLevel());
+    minifiedSampler = preset.trilinear ? 0 : nearerLevelSampler;
     gather(world, lists, walk);
     gatherParts(lists);
 
@@ -1201,24 +1255,20 @@ struct Renderer::Impl {
       glViewport(0, 0, size.windowWidth, size.windowHeight);
       glClearColor(clear.r, clear.g, clear.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
-      stats.samples = 1;
     } else {
-      const int samples = std::min(preset.samples, maxSamples);
       bool anyCaster = false;
       for (const PartDraw& d : parts) anyCaster = anyCaster || casts(d);
       // Without a caster the map would be cleared and read back as lit everywhere.
       const bool shadows = preset.shadowMap > 0 && lists.light && anyCaster;
-      // Multisampled and shown pixel for pixel without a blur, the samples are resolved
-      // straight into the window: no resolved copy of the scene, and no pass to show it.
       const bool pixelForPixel =
           size.renderWidth == size.windowWidth && size.renderHeight == size.windowHeight;
-      const bool resolveToWindow = samples > 1 && !blurOn && windowResolveWorks && pixelForPixel;
-      // Nor multisampled nor blurred, shown pixel for pixel: the cameras draw into the window
+      // The smoothing reads the scene texel for pixel; a blur hides the stairs by itself.
+      const bool smoothEdges = preset.smoothEdges && !blurOn && pixelForPixel;
+      // Neither smoothed nor blurred, shown pixel for pixel: the cameras draw into the window
       // itself, with no target, no copy to show it and no clear of a target.
-      const bool direct = samples <= 1 && !blurOn && windowDepth && pixelForPixel;
-      ensureTargets(size, samples, shadows, preset.shadowMap, !resolveToWindow && !direct);
-      stats.samples = samples > 1 ? samples : 1;
-      const GLuint drawTarget = direct ? 0 : multisample.fbo ? multisample.fbo : scene.fbo;
+      const bool direct = !smoothEdges && !blurOn && windowDepth && pixelForPixel;
+      ensureTargets(size, shadows, preset.shadowMap, !direct);
+      const GLuint drawTarget = direct ? 0 : scene.fbo;
       const FrameSize target{size.windowWidth, size.windowHeight, std::max(1, size.renderWidth),
                              std::max(1, size.renderHeight)};
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
@@ -1231,50 +1281,27 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         drawCamera(cam, lists, preset, i == 0, target, shadows, lightVP);
       }
-      if (direct) {
-        drawUi(world, size);
-        glBindVertexArray(0);
-        labels.endFrame();
-        return;
-      }
-      if (resolveToWindow) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, target.renderWidth, target.renderHeight, 0, 0, target.renderWidth,
-                          target.renderHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      if (!direct) {
+        const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
+        // The render resolution scaled onto the window (smoothed on the way).
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (glGetError() == GL_NO_ERROR) {
-          drawUi(world, size);
-          glBindVertexArray(0);
-          labels.endFrame();
-          return;
+        glViewport(0, 0, size.windowWidth, size.windowHeight);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        if (smoothEdges) {
+          Program& p = smoothProgram();
+          p.use();
+          glUniform2i(p.loc("uMax"), scene.width - 1, scene.height - 1);
+          fullscreen(p, scene.texture);
+        } else {
+          if (!blurOn)
+            setSceneFilter(scene.width == size.windowWidth && scene.height == size.windowHeight
+                               ? GL_NEAREST
+                               : GL_LINEAR);
+          fullscreen(copyProgram(), shown);
         }
-        // A driver may refuse a resolve between different formats (OpenGL ES does): from now
-        // on the samples go through the scene target, this frame included.
-        windowResolveWorks = false;
-        ensureTargets(size, samples, shadows, preset.shadowMap, true);
       }
-      if (multisample.fbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene.fbo);
-        glBlitFramebuffer(0, 0, scene.width, scene.height, 0, 0, scene.width, scene.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      }
-      const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
-
-      // The render resolution scaled onto the window.
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, size.windowWidth, size.windowHeight);
-      glDisable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glDisable(GL_CULL_FACE);
-      if (!blurOn)
-        setSceneFilter(scene.width == size.windowWidth && scene.height == size.windowHeight
-                           ? GL_NEAREST
-                           : GL_LINEAR);
-      fullscreen(copyProgram(), shown);
     }
     drawUi(world, size);
     glBindVertexArray(0);

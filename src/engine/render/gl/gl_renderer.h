@@ -2,25 +2,27 @@
 // The OpenGL renderer. One frame:
 //   shadow map (quality 1 and 2, with a light and something that casts) -> each camera in rising
 //   depth draws into the offscreen target of the render resolution: opaque meshes near to far,
-//   then sprites, transparent meshes, particles and world text, back to front -> multisample
-//   resolve -> blur when a camera asks for it -> the target scaled onto the window -> the
-//   interface at the window's own resolution, so that its text stays sharp and its pixels are the
-//   ones touches are measured in.
+//   then sprites, transparent meshes, particles and world text, back to front -> blur when a
+//   camera asks for it, else edge smoothing (quality 1 and 2) -> the target scaled onto the
+//   window -> the interface at the window's own resolution, so that its text stays sharp and its
+//   pixels are the ones touches are measured in.
 //
 // What a frame does not need costs nothing: shader programs (and each variant of the mesh
 // shader: texture, lighting, highlights, fog, shadow taps) are built when a draw first needs
-// them; cameras with nothing to draw clear the window to their colour without a target; a
-// multisampled view shown pixel for pixel without a blur resolves straight into the window, and
-// one neither multisampled nor blurred is drawn into the window itself (when the window has a
-// depth buffer).
+// them; cameras with nothing to draw clear the window to their colour without a target; a view
+// neither smoothed nor blurred is drawn into the window itself (when the window has a depth
+// buffer). The presets are chosen for a software rasterizer, where every pass costs per pixel:
+// no multisampling (it pays for each sample in every pass), a smoothing pass over the finished
+// picture instead; fog by depth, worked out at the vertices.
 // Once a scene's lists, labels and interface have grown, a frame makes no heap allocations.
 //
 // Quality presets (rf::qualityLevel()):
-//   0 low     no multisampling, no shadows, no highlights, light per vertex, 40 % of the particles,
-//             a cheap blur
-//   1 normal  2x multisampling, hard shadows from a 1024 map, highlights, 70 % of the particles
-//   2 high    4x multisampling, soft shadows (4 filtered taps) from a 2048 map, every
-//             particle, the widest blur
+//   0 low     no edge smoothing, no shadows, no highlights, light per vertex, a minified picture
+//             from its nearer level, 40 % of the particles, a cheap blur
+//   1 normal  edge smoothing, hard shadows from a 1024 map, highlights, a minified picture from
+//             its nearer level, 70 % of the particles
+//   2 high    edge smoothing, soft shadows (4 filtered taps) from a 1024 map, highlights, a
+//             minified picture blended between two levels, every particle, the widest blur
 //
 // Needs a current OpenGL 3.3 core or OpenGL ES 3.0 context for its whole life.
 
@@ -40,7 +42,7 @@ struct FrameSize {
 struct RenderStats {
   int drawCalls = 0;
   size_t triangles = 0;
-  int samples = 1;
+  int samples = 1;  // per pixel of the view: always 1 (edges are smoothed afterwards)
   int particles = 0;
 };
 

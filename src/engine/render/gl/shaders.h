@@ -11,9 +11,12 @@ namespace rf::engine::gl::shaders {
 
 // Lit (or unlit) meshes with fog, a directional light, soft shadows and a specular highlight.
 // Variant defines: TEXTURED (the material has a picture), LIT (not unlit), SPECULAR (highlights),
-// FOG, PER_VERTEX (the light worked out at the vertices and interpolated, the fog's distance
-// from an interpolated offset: the low preset's trade, without highlights or shadows), SHADOW_TAPS 0 none, 1 one filtered tap, 2 a soft kernel
+// FOG, PER_VERTEX (the light worked out at the vertices and interpolated: the low preset's
+// trade, without highlights or shadows), SHADOW_TAPS 0 none, 1 one filtered tap, 2 a soft kernel
 // of four filtered taps.
+// Fog goes by the depth in front of the camera (not the distance from it): a linear function of
+// the position, so the vertices work out how far into the fog they are and the interpolation is
+// exact across any polygon, leaving a clamp and a mix per pixel.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -24,16 +27,18 @@ uniform mat4 uViewProj;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
+#ifdef FOG
+// The fog's share as a plane: xyz the camera's forward / (end - start), w -(forward . camera
+// position + start) / (end - start).
+uniform vec4 uFogPlane;
+out float vFog;  // 0 before the fog starts, 1 where it is whole (unclamped)
+#endif
 #ifdef PER_VERTEX
-uniform vec3 uCameraPos;
 #ifdef LIT
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 out vec3 vLight;    // what the base colour is multiplied by
-#endif
-#ifdef FOG
-out vec3 vFromCamera;  // exact when interpolated, unlike a distance across a wide polygon
 #endif
 #else
 out vec3 vWorld;
@@ -50,13 +55,13 @@ void main() {
 #ifdef TEXTURED
   vUv = aUv;
 #endif
+#ifdef FOG
+  vFog = dot(uFogPlane.xyz, world.xyz) + uFogPlane.w;
+#endif
 #ifdef PER_VERTEX
 #ifdef LIT
   vec3 n = normalize(normal);
   vLight = uAmbient * (0.8 + 0.2 * n.y) + uLightColor * max(dot(n, -uLightDir), 0.0);
-#endif
-#ifdef FOG
-  vFromCamera = world.xyz - uCameraPos;
 #endif
 #else
   vWorld = world.xyz;
@@ -78,14 +83,11 @@ uniform sampler2D uTexture;
 #endif
 #ifdef FOG
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;     // start, end (metres from the camera)
+in float vFog;
 #endif
 #ifdef PER_VERTEX
 #ifdef LIT
 in vec3 vLight;
-#endif
-#ifdef FOG
-in vec3 vFromCamera;
 #endif
 #else
 in vec3 vWorld;
@@ -132,11 +134,6 @@ void main() {
 #ifdef LIT
   color *= vLight;
 #endif
-#ifdef FOG
-  float d = length(vFromCamera);
-  color = mix(uFogColor, color,
-              clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
-#endif
 #else
 #ifdef LIT
   vec3 n = normalize(vNormal);
@@ -158,11 +155,9 @@ void main() {
   }
 #endif
 #endif
-#ifdef FOG
-  float d = length(vWorld - uCameraPos);
-  float f = clamp((uFogRange.y - d) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-  color = mix(uFogColor, color, f);
 #endif
+#ifdef FOG
+  color = mix(color, uFogColor, clamp(vFog, 0.0, 1.0));
 #endif
   fragColor = vec4(color, base.a);
 }
@@ -201,11 +196,9 @@ in vec2 vUv;
 in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
-void main() {
-  vec4 c = vColor * texture(uTexture, vUv);
-  if (c.a < 0.002) discard;
-  fragColor = c;
-}
+// No discard: quads never write depth, and blending already leaves a clear texel unseen (a
+// discard would only cost each pixel a test).
+void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
 // One triangle over the whole target, from the vertex number alone.
@@ -223,6 +216,33 @@ in vec2 vUv;
 layout(location = 0) out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() { fragColor = vec4(texture(uTexture, vUv).rgb, 1.0); }
+)";
+
+// Edge smoothing after the scene is drawn, instead of multisampling (which a software rasterizer
+// pays for in every sample of every pass, and here costs more than the rest of the frame): the
+// scene's own texels, read without filtering, shown pixel for pixel. Where the luminance bends
+// sharply across one axis (by more than a fifth: a stair of an edge, not a soft shadow's
+// gradient), the pixel takes up to half the mean of its two neighbours across it; flat areas and
+// gentle gradients come out unchanged.
+inline constexpr const char* kSmoothFragment = R"(
+layout(location = 0) out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform ivec2 uMax;  // the last texel
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec3 c = texelFetch(uTexture, p, 0).rgb;
+  vec3 n = texelFetch(uTexture, ivec2(p.x, min(p.y + 1, uMax.y)), 0).rgb;
+  vec3 s = texelFetch(uTexture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(uTexture, ivec2(min(p.x + 1, uMax.x), p.y), 0).rgb;
+  vec3 w = texelFetch(uTexture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lc = dot(c, kLuma);
+  float across = abs(dot(n + s, kLuma) - 2.0 * lc);  // a bend along y: a horizontal edge
+  float along = abs(dot(e + w, kLuma) - 2.0 * lc);
+  vec3 mean = across > along ? 0.5 * (n + s) : 0.5 * (e + w);
+  float bend = max(across, along);
+  fragColor = vec4(mix(c, mean, clamp(bend * 2.0 - 0.4, 0.0, 0.5)), 1.0);
+}
 )";
 
 // One direction of a separable Gaussian; linear filtering doubles the taps it reaches.
