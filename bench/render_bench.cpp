@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <string>
 
 #include "alloc_counter.h"
 #include "bench_support.h"
@@ -14,6 +15,8 @@
 #include "engine/app/desktop/desktop_frontend.h"
 #include "game_components.h"
 #include "platform/rendering.h"
+#include "platform/static_state.h"
+#include "playability/level_session.h"
 
 namespace {
 
@@ -47,7 +50,7 @@ double peakMegabytes() {
 // state.range(0); mode 1: a bare frame. Counters: heap allocations per measured frame (the bare
 // frame's are the GL driver's and the window system's own), and per drawing alone
 // (Frontend::render: the renderer, the driver and the swap), counted after the timed loop.
-void desktopFrame(benchmark::State& state, int mode) {
+void desktopFrame(benchmark::State& state, int mode, const std::string& scene = "demo") {
   auto frontend = window();
   if (!frontend) {
     state.SkipWithError("no display (run bench/render_bench.sh)");
@@ -55,7 +58,11 @@ void desktopFrame(benchmark::State& state, int mode) {
   }
   ScratchDir data{kScratchPrefix};
   rf::engine::App app;
-  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "demo", rf::registerGameComponents},
+  // A fresh process's static game state, and a returning player's save (a level plays as a
+  // level, not as the first run's tutorial).
+  rf::resetStaticState();
+  rf::play::writeSave(data.path(), {});
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, scene, rf::registerGameComponents},
             std::move(frontend));
   if (mode == 0) rf::setQualityLevel(static_cast<int>(state.range(0)));
   for (int i = 0; i < 30; ++i) app.frame();  // sprites, meshes and glyphs made once
@@ -85,6 +92,7 @@ void desktopFrame(benchmark::State& state, int mode) {
   }
   state.counters["peak_MB"] = peakMegabytes();
   app.shutdown();
+  rf::resetStaticState();
 }
 
 void BM_DesktopDemoFrame(benchmark::State& state) { desktopFrame(state, 0); }
@@ -95,6 +103,16 @@ BENCHMARK(BM_DesktopDemoFrame)
     ->ArgName("quality")
     ->DenseRange(0, 2);
 BENCHMARK(BM_DesktopBareFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Each level as it opens, the hero waiting at the first position: quality 0 and 2.
+void BM_DesktopLevelFrame(benchmark::State& state) {
+  desktopFrame(state, 0, "level" + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_DesktopLevelFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->ArgNames({"quality", "level"})
+    ->ArgsProduct({{0, 2}, {0, 1, 2, 3, 4, 5}});
 
 // Window, GL context, shaders, sound device, save file, scene and the first frame swapped.
 void BM_DesktopStartToFirstFrame(benchmark::State& state) {
