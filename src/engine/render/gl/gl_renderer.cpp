@@ -1260,17 +1260,27 @@ struct Renderer::Impl {
       for (const PartDraw& d : parts) anyCaster = anyCaster || casts(d);
       // Without a caster the map would be cleared and read back as lit everywhere.
       const bool shadows = preset.shadowMap > 0 && lists.light && anyCaster;
+      // A reduced render resolution spares shading only to pay for a filtered pass over every
+      // window pixel to show it; on a software rasterizer that pass costs more than the pixels
+      // spared (at 70 % of 1280x720 the pass takes about 5 ms of CPU, drawing the view at the full
+      // size adds about 3). So a preset without smoothing draws an unblurred view at the window's own size,
+      // straight into the window; the smoothing presets and a blurred view keep the resolution
+      // asked for, since they pass over the picture anyway.
+      const bool fullSize = !preset.smoothEdges && !blurOn && windowDepth;
+      const FrameSize view = fullSize ? FrameSize{size.windowWidth, size.windowHeight,
+                                                  size.windowWidth, size.windowHeight}
+                                      : size;
       const bool pixelForPixel =
-          size.renderWidth == size.windowWidth && size.renderHeight == size.windowHeight;
+          view.renderWidth == view.windowWidth && view.renderHeight == view.windowHeight;
       // The smoothing reads the scene texel for pixel; a blur hides the stairs by itself.
       const bool smoothEdges = preset.smoothEdges && !blurOn && pixelForPixel;
       // Neither smoothed nor blurred, shown pixel for pixel: the cameras draw into the window
       // itself, with no target, no copy to show it and no clear of a target.
       const bool direct = !smoothEdges && !blurOn && windowDepth && pixelForPixel;
-      ensureTargets(size, shadows, preset.shadowMap, !direct);
+      ensureTargets(view, shadows, preset.shadowMap, !direct);
       const GLuint drawTarget = direct ? 0 : scene.fbo;
-      const FrameSize target{size.windowWidth, size.windowHeight, std::max(1, size.renderWidth),
-                             std::max(1, size.renderHeight)};
+      const FrameSize target{view.windowWidth, view.windowHeight, std::max(1, view.renderWidth),
+                             std::max(1, view.renderHeight)};
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
         const Camera& cam = *lists.cameras[i];
         Mat4 lightVP(1);

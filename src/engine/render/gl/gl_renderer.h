@@ -11,8 +11,10 @@
 // shader: texture, lighting, highlights, fog, shadow taps) are built when a draw first needs
 // them; cameras with nothing to draw clear the window to their colour without a target; a view
 // neither smoothed nor blurred is drawn into the window itself (when the window has a depth
-// buffer). The presets are chosen for a software rasterizer, where every pass costs per pixel:
-// no multisampling (it pays for each sample in every pass), a smoothing pass over the finished
+// buffer). Without smoothing (quality 0) an unblurred view is drawn at the window's own size
+// whatever render resolution is asked for: scaling a smaller target up would cost more than the
+// pixels it spares. The presets are chosen for a software rasterizer, where every pass costs per
+// pixel: no multisampling (it pays for each sample in every pass), a smoothing pass over the finished
 // picture instead; fog by depth, worked out at the vertices.
 // Once a scene's lists, labels and interface have grown, a frame makes no heap allocations.
 //
