@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "frame_stats.h"
 #include "hero/flip_controller.h"
 #include "level/level_manager.h"
 #include "playability/level_session.h"
@@ -65,22 +66,12 @@ void BM_LevelFrame(benchmark::State& state, int level, Phase phase) {
       ++jumps;
       const int frames = phase == Phase::Fall ? 60 : 30;
       for (int i = 0; i < frames; ++i) {
-        const uint64_t a = rf::bench::allocations();
-        const auto t0 = std::chrono::steady_clock::now();
-        run.session.app().frame();
-        const auto t1 = std::chrono::steady_clock::now();
-        allocs += rf::bench::allocations() - a;
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        rf::bench::timeFrame([&] { run.session.app().frame(); }, ms, allocs);
       }
     }
     state.ResumeTiming();
   }
-  std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p99_ms"] = at(0.99);
-  state.counters["max_ms"] = ms.back();
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(ms.size());
+  rf::bench::reportFrames(state, ms, allocs);
   state.counters["allocs_at_events"] = static_cast<double>(eventAllocs) / jumps;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "frame_stats.h"
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "game_components.h"
@@ -70,22 +71,12 @@ void BM_HeadlessSceneFirstSeconds(benchmark::State& state, const char* scene) {
       Run run(scene);
       run.app.frame();  // the load's own frame: starts and one-time work
       for (int i = 1; i < 120; ++i) {
-        const uint64_t a = rf::bench::allocations();
-        const auto t0 = std::chrono::steady_clock::now();
-        run.app.frame();
-        const auto t1 = std::chrono::steady_clock::now();
-        allocs += rf::bench::allocations() - a;
-        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        rf::bench::timeFrame([&] { run.app.frame(); }, ms, allocs);
       }
     }
     state.ResumeTiming();
   }
-  std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p99_ms"] = at(0.99);
-  state.counters["max_ms"] = ms.back();
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(ms.size());
+  rf::bench::reportFrames(state, ms, allocs);
 }
 
 const bool registered = [] {

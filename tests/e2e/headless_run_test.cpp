@@ -48,20 +48,7 @@ class HeadlessRun : public ::testing::Test {
     return p;
   }
   // The value stored under `key`, or nullopt.
-  std::optional<int> stored(const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<int> v;
-    if (sqlite3_open_v2((data() / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_stmt* st = nullptr;
-      sqlite3_prepare_v2(db, "select value from settings where key = ?", -1, &st, nullptr);
-      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-      if (st && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
-      sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-  }
+  std::optional<int> stored(const std::string& key) { return test::storedValue(data(), key); }
 
   test::TempDir io_, data_, assets_;
 };

@@ -3,29 +3,18 @@
 // while the hero is still in the air.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <optional>
 #include <string>
 
 #include "playability/level_session.h"
+#include "support/program_run.h"
 
 namespace rf {
 namespace {
 
 std::optional<int> storedInFile(const std::filesystem::path& dir, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::optional<int> v;
-  if (sqlite3_open_v2((dir / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select value from settings where key = ?", -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    if (st && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return v;
+  return test::storedValue(dir, key);
 }
 
 TEST(LevelSave, TheCountsAreInTheFileWhileTheHeroIsInTheAir) {

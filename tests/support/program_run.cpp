@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -44,6 +45,21 @@ RunResult finishProgram(pid_t pid, const std::filesystem::path& dir) {
   r.out = readFile(dir / "stdout");
   r.err = readFile(dir / "stderr");
   return r;
+}
+
+std::optional<int> storedValue(const std::filesystem::path& dataDir, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<int> v;
+  if (sqlite3_open_v2((dataDir / "settings.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select value from settings where key = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (st && sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return v;
 }
 
 }  // namespace rf::test

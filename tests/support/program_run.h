@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
 
 // Waits for it to end and reads what it wrote.
 RunResult finishProgram(pid_t pid, const std::filesystem::path& dir);
+
+// The value the save in `dataDir` holds under `key`, read through a connection of its own (the
+// game may be running on it), or nullopt.
+std::optional<int> storedValue(const std::filesystem::path& dataDir, const std::string& key);
 
 }  // namespace rf::test
