@@ -47,15 +47,8 @@ void levelManager::setJump() {
   // The press that starts a jump is the one that finds the choices still shown; its release and
   // later touches only reach the hero.
   if (shown(swapStanceButton) && !inJumpHelp) {
-    if (freeMode()) {
-      show(backPosBut, false);
-      show(nextPosBut, false);
-      show(gameSpeedButText ? gameSpeedButText->object().parent() : nullptr, false);
-    }
-    show(swapStanceButton, false);
-    show(swapFlipSideButton, false);
-    show(swapFirstFlipButton, false);
-    show(swapTwoFlipButton, false);
+    if (freeMode()) showFreeModeButtons(*this, false);
+    showChoiceButtons(*this, false);
     show(recordedBut, false);
     show(firstFlipButton, true);
     if (twoFlip <= 5) {

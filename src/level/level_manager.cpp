@@ -179,24 +179,15 @@ void levelManager::start() {
   }
   time().setTimeScale(gameSpeedFactor * 1.25f);
 
-  if (positions()[0].direction == positionDirection::right) {
-    currentStartDirection = "left";
-    currentFlipDirection = -1;
-  } else {
-    currentStartDirection = "right";
-    currentFlipDirection = 1;
-  }
+  faceFirstPosition(*this);
   setText(scoreText, "0");
   setText(coinCountText, "0");
   twoFlip = kNoSecondFlip;
 
-  Object* gameSpeedButton = gameSpeedButText ? gameSpeedButText->object().parent() : nullptr;
   if (freeMode()) {
     show(scoreText, false);
     show(coinCountText, false);
-    show(backPosBut, true);
-    show(nextPosBut, true);
-    show(gameSpeedButton, true);
+    showFreeModeButtons(*this, true);
   }
 
   if (auto* hero = flipHero ? flipHero->getComponent<flipController>().get() : nullptr) {
@@ -229,10 +220,7 @@ void levelManager::start() {
     if (swapTwoFlipButton) swapTwoFlipButton->swapSprite(trick(twoFlip)->icon);
   }
 
-  show(swapStanceButton, true);
-  show(swapFlipSideButton, true);
-  show(swapFirstFlipButton, true);
-  show(swapTwoFlipButton, true);
+  showChoiceButtons(*this, true);
   show(firstFlipButton, false);
   show(twoFlipButton, false);
 
@@ -254,9 +242,7 @@ void levelManager::start() {
       show(*b, false);
     show(scoreText, false);
     show(coinCountText, false);
-    show(backPosBut, false);
-    show(nextPosBut, false);
-    show(gameSpeedButton, false);
+    showFreeModeButtons(*this, false);
     show(jumpHelperLocal, true);
     show(pauseButton, false);
     inJumpHelp = true;

@@ -61,6 +61,16 @@ void bankCoins(int gameCoins, Banking& b) {
   b.add("stats_totalCoinsReceived", s.totalCoinsReceived);
 }
 
+// Banks the game when it is left from the pause page (a retry or home); from the fall page it
+// is banked already.
+void commitGameFromPausePage(levelManager& m) {
+  if (!shown(m.pausePage)) return;
+  Banking b;
+  bankCoins(m.coinCount, b);
+  bankBestScore(m.score, b);
+  b.store();
+}
+
 int bestScore() {
   const levelInfo* level = currentLevelInfo();
   return level ? level->score : 0;
@@ -164,12 +174,7 @@ void levelManager::pauseOff() {
 void levelManager::retryLevel() {
   playMusic(*this);
   playEffect(*this, 7);
-  if (shown(pausePage)) {
-    Banking b;
-    bankCoins(coinCount, b);
-    bankBestScore(score, b);
-    b.store();
-  }
+  commitGameFromPausePage(*this);
   cancelInvoke("showFallPage");
 
   currentLevelPosition = 0;
@@ -179,10 +184,8 @@ void levelManager::retryLevel() {
   setText(coinCountText, "0");
   clearJumpInfo();
   turnStanceImage(*this, 0);
-  const bool right = positions()[0].direction == positionDirection::right;
+  const bool right = faceFirstPosition(*this);
   if (swapStanceButton) swapStanceButton->swapSprite(right ? 0 : 1);
-  currentStartDirection = right ? "left" : "right";
-  currentFlipDirection = right ? -1.0f : 1.0f;
   if (swapFlipSideButton) swapFlipSideButton->swapSprite(0);
   isFrontSide = false;
   numberStance = 0;
@@ -198,12 +201,7 @@ void levelManager::retryLevel() {
 
 void levelManager::home() {
   playEffect(*this, 7);
-  if (shown(pausePage)) {
-    Banking b;
-    bankCoins(coinCount, b);
-    bankBestScore(score, b);
-    b.store();
-  }
+  commitGameFromPausePage(*this);
   cancelInvoke("showFallPage");
   if (currentFlipController) currentFlipController->stopRigidbodySimulation();
   show(loadImage, true);
@@ -236,16 +234,9 @@ void levelManager::showRecordedFlip() {
   clearJumpInfo();
   show(recordedBut, false);
   show(pauseButton, false);
-  show(swapStanceButton, false);
-  show(swapFlipSideButton, false);
-  show(swapFirstFlipButton, false);
-  show(swapTwoFlipButton, false);
+  showChoiceButtons(*this, false);
   show(jumpButton, false);
-  if (freeMode()) {
-    show(backPosBut, false);
-    show(nextPosBut, false);
-    show(gameSpeedButText ? gameSpeedButText->object().parent() : nullptr, false);
-  }
+  if (freeMode()) showFreeModeButtons(*this, false);
 
   flipController* hero = currentFlipController.get();
   if (hero) {
@@ -272,9 +263,7 @@ void levelManager::showRecordedFlip() {
 void levelManager::showRecordedFlipStop() {
   if (coinActiveOn) show(levelCoinObject, true);
   if (freeMode()) {
-    show(backPosBut, true);
-    show(nextPosBut, true);
-    show(gameSpeedButText ? gameSpeedButText->object().parent() : nullptr, true);
+    showFreeModeButtons(*this, true);
   } else {
     show(scoreText, true);
     show(coinCountText, true);
@@ -282,10 +271,7 @@ void levelManager::showRecordedFlipStop() {
   }
   show(pauseButton, true);
   show(recordedBut, true);
-  show(swapStanceButton, true);
-  show(swapFlipSideButton, true);
-  show(swapFirstFlipButton, true);
-  show(swapTwoFlipButton, true);
+  showChoiceButtons(*this, true);
   show(jumpButton, true);
   setLevel();
 }

@@ -28,6 +28,30 @@ void turnStanceImage(levelManager& m, float z) {
   if (RectTransform* r = rect(&m.swapStanceButton->swapSpriteGraphics->object())) r->zRotation = z;
 }
 
+Object* gameSpeedButton(const levelManager& m) {
+  return m.gameSpeedButText ? m.gameSpeedButText->object().parent() : nullptr;
+}
+
+void showChoiceButtons(levelManager& m, bool on) {
+  show(m.swapStanceButton, on);
+  show(m.swapFlipSideButton, on);
+  show(m.swapFirstFlipButton, on);
+  show(m.swapTwoFlipButton, on);
+}
+
+void showFreeModeButtons(levelManager& m, bool on) {
+  show(m.backPosBut, on);
+  show(m.nextPosBut, on);
+  show(gameSpeedButton(m), on);
+}
+
+bool faceFirstPosition(levelManager& m) {
+  const bool right = positions()[0].direction == positionDirection::right;
+  m.currentStartDirection = right ? "left" : "right";
+  m.currentFlipDirection = right ? -1.0f : 1.0f;
+  return right;
+}
+
 void changePosition(levelManager& m, int from, int to) {
   const levelPositions& o = positions()[static_cast<size_t>(from)];
   const levelPositions& n = positions()[static_cast<size_t>(to)];
@@ -50,21 +74,13 @@ void levelManager::setLevel() {
   for (auto& e : endPatricle)
     if (e) e->clear();
 
-  Object* gameSpeedButton = gameSpeedButText ? gameSpeedButText->object().parent() : nullptr;
   if (!inJumpHelp) {
     time().setTimeScale(gameSpeedFactor * 1.25f);
     show(jumpButton, true);
-    show(swapStanceButton, true);
-    show(swapFlipSideButton, true);
-    show(swapFirstFlipButton, true);
-    show(swapTwoFlipButton, true);
+    showChoiceButtons(*this, true);
     show(firstFlipButton, false);
     show(twoFlipButton, false);
-    if (freeMode()) {
-      show(backPosBut, true);
-      show(nextPosBut, true);
-      show(gameSpeedButton, true);
-    }
+    if (freeMode()) showFreeModeButtons(*this, true);
     show(pauseButton, true);
     if (flipRecorded) show(recordedBut, true);
   }

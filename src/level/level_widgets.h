@@ -86,5 +86,14 @@ void changePosition(levelManager& m, int from, int to);
 void turnStanceImage(levelManager& m, float z);
 // Plays a clip on audioSources[0], the source of clicks and page sounds.
 void playEffect(levelManager& m, int clip, float volume = 1);
+// The game-speed button: the parent of its label.
+Object* gameSpeedButton(const levelManager& m);
+// The four choice buttons shown while the hero waits (stance, flip side, the two tricks).
+void showChoiceButtons(levelManager& m, bool on);
+// Free mode's previous and next position buttons and the game-speed button.
+void showFreeModeButtons(levelManager& m, bool on);
+// The facing a game starts with, from the side of position 0: true when that side is `right`
+// (the hero then faces "left" with flip direction -1).
+bool faceFirstPosition(levelManager& m);
 }  // namespace level
 }  // namespace rf
