@@ -21,6 +21,13 @@ class Screen {
   virtual void setTargetFrameRate(int fps) = 0;
   // Opens a web address in the system browser without a shell; false when it could not.
   virtual bool openUrl(std::string_view url) = 0;
+  // Asks the application to close once the current frame is over (the window closes, a script
+  // or a --frames run ends there too), as the window's close button would.
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  bool quitRequested_ = false;
 };
 
 Screen& screen();

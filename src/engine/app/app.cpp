@@ -109,7 +109,7 @@ bool App::frame() {
   games_->poll();
   world_.runFrame(dt);
   frontend_->render(world_);
-  return true;
+  return !frontend_->screen().quitRequested();
 }
 
 void App::shutdown(bool orderly) {

@@ -7,6 +7,7 @@
 
 #include "engine/app/headless.h"
 #include "engine/audio/audio_backend.h"
+#include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "game_components.h"
 #include "support/engine_fixture.h"
@@ -92,6 +93,19 @@ TEST(AppRuntime, AnAppRunsOnARuntimeOfItsOwnWithTheFrontEndsSoundDevice) {
   }
   EXPECT_EQ(engine::installedRuntime(), testRuntime);
   EXPECT_THROW(rf::world(), std::logic_error) << "the app's world went with its runtime";
+}
+
+TEST(AppRuntime, AQuitAskedForDuringAFrameEndsTheRunAfterThatFrame) {
+  test::TempDir data;
+  engine::FrontendOptions fo;
+  fo.realTime = false;
+  engine::App app;
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "", registerGameComponents},
+            engine::createHeadlessFrontend(fo));
+  EXPECT_TRUE(app.frame());
+  screen().quit();
+  EXPECT_FALSE(app.frame()) << "the frame runs, then the run is over";
+  app.shutdown();
 }
 
 }  // namespace
