@@ -8,11 +8,13 @@
 #include "level/level_manager.h"
 #include "level/level_position_config.h"
 #include "level/local_coin_mng.h"
+#include "menu/menu_manager.h"
 #include "scenery/audio_effects.h"
 #include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
 #include "scenery/weather_manager.h"
 #include "services/object_pool.h"
+#include "services/social_manager.h"
 #include "state/global_manager.h"
 #include "ui/button.h"
 #include "ui/local_text.h"
@@ -32,6 +34,8 @@ void registerGameComponents() {
   registerComponentType<levelPositionConfig>();
   registerComponentType<coin>();
   registerComponentType<localCoinMng>();
+  // menu/
+  registerComponentType<menuManager>();
   // scenery/
   registerComponentType<audioEffects>();
   registerComponentType<loadIcon>();
@@ -43,8 +47,10 @@ void registerGameComponents() {
   registerComponentType<LocalText2>();
   // services/
   registerComponentType<ObjectPool>();
+  registerComponentType<socialManager>();
 
   registerStateSection("globalManager", &globalManager::describeState);
+  registerStateSection("socialManager", &socialManager::describeState);
 }
 
 }  // namespace rf
