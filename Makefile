@@ -1,6 +1,8 @@
 # The two commands of the README: `make run` and `make test`; `make content` rewrites the
 # generated content of assets/ after a change to its generator; `make killtest` kills a writer of
-# the save 1,000 times and checks the file after each kill; `make fuzz FUZZ_SECONDS=N` runs every
+# the save 1,000 times and checks the file after each kill, then does what `make
+# purchase-killtest` does: kills the whole game 300 times in the middle of its purchases and
+# checks the save and the start that follows each kill; `make fuzz FUZZ_SECONDS=N` runs every
 # fuzz target of the content loaders for N seconds (clang, in build-fuzz).
 # `make playability` plays every jump position of every level over the full grid of controls.
 JOBS ?= $(shell nproc)
@@ -10,7 +12,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build playability clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content killtest purchase-killtest fuzz fuzz-build playability clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -54,6 +56,11 @@ bench: build
 KILLS ?= 1000
 killtest: build
 	./$(BUILD)/tests/ragflip_store_killtest --kills $(KILLS) --max-delay-ms 50
+	./$(BUILD)/tests/ragflip_purchase_killtest --kills $(PURCHASE_KILLS) --max-delay-ms 60
+
+PURCHASE_KILLS ?= 300
+purchase-killtest: build
+	./$(BUILD)/tests/ragflip_purchase_killtest --kills $(PURCHASE_KILLS) --max-delay-ms 60
 
 # Every jump position of every level over the full grid of controls (the table; minutes).
 playability: build
