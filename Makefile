@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`; `make content` rewrites the
 # generated content of assets/ after a change to its generator; `make killtest` kills a writer of
 # the save 1,000 times and checks the file after each kill, then does what `make
-# purchase-killtest` does: kills the whole game 300 times in the middle of its purchases and
+# purchase-killtest` does: kills the whole game 1,000 times in the middle of its purchases and
 # checks the save and the start that follows each kill; `make fuzz FUZZ_SECONDS=N` runs every
 # fuzz target of the content loaders for N seconds (clang, in build-fuzz).
 # `make playability` plays every jump position of every level over the full grid of controls.
@@ -58,7 +58,7 @@ killtest: build
 	./$(BUILD)/tests/ragflip_store_killtest --kills $(KILLS) --max-delay-ms 50
 	./$(BUILD)/tests/ragflip_purchase_killtest --kills $(PURCHASE_KILLS) --max-delay-ms 60
 
-PURCHASE_KILLS ?= 300
+PURCHASE_KILLS ?= 1000
 purchase-killtest: build
 	./$(BUILD)/tests/ragflip_purchase_killtest --kills $(PURCHASE_KILLS) --max-delay-ms 60
 
