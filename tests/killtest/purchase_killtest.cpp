@@ -297,7 +297,8 @@ Checked readSave(const fs::path& file) {
 // What the child tells the parent, one fixed-size message each (atomic on a pipe).
 struct Message {
   enum Kind : int32_t {
-    ready,       // the game started on the save and holds what the file holds
+    ready,       // the game started on the save and holds what the file holds; item: 1 when the
+                 // purchases go through the scene's own driver, 0 through a bare one
     badStart,    // the start-up complained, or its state is not the file's (details on stderr)
     buying,      // item: the purchase about to be made
     bought,      // item: the driver's call returned with the purchase made
@@ -320,8 +321,9 @@ void send(int fd, Message::Kind kind, int item = -1) {
 // The scene's menu driver. A menu scene without its driver object gets a bare one, with the two
 // price labels that the upgrade purchases charge by: the purchases, the store and the start-up
 // load are the same either way.
-rf::menuManager& menuDriver(rf::engine::App& app) {
-  if (rf::menuManager* m = rf::menuManager::instance.get()) return *m;
+rf::menuManager& menuDriver(rf::engine::App& app, bool& scenes) {
+  scenes = rf::menuManager::instance.get() != nullptr;
+  if (scenes) return *rf::menuManager::instance.get();
   rf::Object* holder = app.world().createObject("menuManager");
   rf::Object* jumpLabel = app.world().createObject("jumpPowerPriceText", holder);
   rf::Object* flipLabel = app.world().createObject("flipSpeedPriceText", holder);
@@ -388,8 +390,9 @@ struct ChildPlan {
     pause();
     childExit(3);
   }
-  rf::menuManager& m = menuDriver(app);
-  send(fd, Message::ready);
+  bool scenes = false;
+  rf::menuManager& m = menuDriver(app, scenes);
+  send(fd, Message::ready, scenes ? 1 : 0);
 
   for (int step = 0;; ++step) {
     const Holdings before = holdingsInGame();
@@ -512,6 +515,7 @@ int main(int argc, char** argv) {
   const double guessUs = maxDelayMs * 1000.0 / static_cast<double>(shop.items.size());
 
   const auto started = std::chrono::steady_clock::now();
+  long long bareDrivers = 0;  // starts on a menu scene without its driver
   long long purchases = 0, killsInFlight = 0, idleKills = 0, inFlightStored = 0, torn = 0, lost = 0, damaged = 0, badStarts = 0,
             refusals = 0, unexpectedEnds = 0, sets = 0;
   // One start more than there are kills: the start after the last kill is checked too.
@@ -536,6 +540,7 @@ int main(int argc, char** argv) {
       switch (msg.kind) {
         case Message::ready:
           ready = true;
+          bareDrivers += msg.item == 1 ? 0 : 1;
           readyAt = std::chrono::steady_clock::now();
           break;
         case Message::badStart:
@@ -680,6 +685,10 @@ int main(int argc, char** argv) {
       "before the kill; %.1f s\n",
       kills, killsInFlight, idleKills, purchases, firstUs.or_(0) / 1000, nextUs.or_(0) / 1000, sets, inFlightStored,
       torn, lost, damaged, badStarts, refusals, unexpectedEnds, seconds);
+  if (bareDrivers > 0)
+    std::printf("purchase kill test: the menu scene has no driver; %lld starts bought through a "
+                "bare one\n",
+                bareDrivers);
   const bool ok = torn == 0 && lost == 0 && damaged == 0 && badStarts == 0 && refusals == 0 &&
                   unexpectedEnds == 0;
   if (ownDir && ok) {
