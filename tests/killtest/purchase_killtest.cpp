@@ -31,8 +31,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -42,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,10 +81,14 @@ struct Item {
 
 std::string itemName(const Item& item) {
   switch (item.kind) {
-    case Item::Kind::jumpPower: return "jump power level " + std::to_string(item.index);
-    case Item::Kind::flipSpeed: return "flip speed level " + std::to_string(item.index);
-    case Item::Kind::trick: return "trick " + std::to_string(item.index);
-    case Item::Kind::outfit: return "outfit " + std::to_string(item.index);
+    case Item::Kind::jumpPower:
+      return "jump power level " + std::to_string(item.index);
+    case Item::Kind::flipSpeed:
+      return "flip speed level " + std::to_string(item.index);
+    case Item::Kind::trick:
+      return "trick " + std::to_string(item.index);
+    case Item::Kind::outfit:
+      return "outfit " + std::to_string(item.index);
   }
   return "?";
 }
@@ -112,13 +115,15 @@ Shop readShop(const fs::path& assets) {
   for (size_t t = 0; t < tricks.size(); ++t) {
     const bool owned = tricks[t].value("unlocked", false);
     shop.trickOwned.push_back(owned);
-    if (!owned) shop.items.push_back({Item::Kind::trick, static_cast<int>(t), tricks[t].at("price")});
+    if (!owned)
+      shop.items.push_back({Item::Kind::trick, static_cast<int>(t), tricks[t].at("price")});
   }
   const nlohmann::json& outfits = table.at("defaultClothes");
   for (size_t i = 0; i < outfits.size(); ++i) {
     const bool owned = outfits[i].value("purchased", false);
     shop.outfitOwned.push_back(owned);
-    if (!owned) shop.items.push_back({Item::Kind::outfit, static_cast<int>(i), outfits[i].at("price")});
+    if (!owned)
+      shop.items.push_back({Item::Kind::outfit, static_cast<int>(i), outfits[i].at("price")});
   }
   for (const Item& i : shop.items) shop.total += i.price;
   return shop;
@@ -136,19 +141,29 @@ struct Holdings {
 
   bool owns(const Item& item) const {
     switch (item.kind) {
-      case Item::Kind::jumpPower: return jumpPowerMax >= item.index;
-      case Item::Kind::flipSpeed: return flipSpeedMax >= item.index;
-      case Item::Kind::trick: return tricks[static_cast<size_t>(item.index)];
-      case Item::Kind::outfit: return outfits[static_cast<size_t>(item.index)];
+      case Item::Kind::jumpPower:
+        return jumpPowerMax >= item.index;
+      case Item::Kind::flipSpeed:
+        return flipSpeedMax >= item.index;
+      case Item::Kind::trick:
+        return tricks[static_cast<size_t>(item.index)];
+      case Item::Kind::outfit:
+        return outfits[static_cast<size_t>(item.index)];
     }
     return false;
   }
   void buy(const Item& item) {
     coins -= item.price;
     switch (item.kind) {
-      case Item::Kind::jumpPower: jumpPower = jumpPowerMax = item.index; break;
-      case Item::Kind::flipSpeed: flipSpeed = flipSpeedMax = item.index; break;
-      case Item::Kind::trick: tricks[static_cast<size_t>(item.index)] = true; break;
+      case Item::Kind::jumpPower:
+        jumpPower = jumpPowerMax = item.index;
+        break;
+      case Item::Kind::flipSpeed:
+        flipSpeed = flipSpeedMax = item.index;
+        break;
+      case Item::Kind::trick:
+        tricks[static_cast<size_t>(item.index)] = true;
+        break;
       case Item::Kind::outfit:
         outfits[static_cast<size_t>(item.index)] = true;
         currentCloth = item.index;  // a bought outfit is worn at once
@@ -161,10 +176,9 @@ struct Holdings {
     return true;
   }
   std::string describe() const {
-    std::string s = "coins " + std::to_string(coins) + ", jump power " +
-                    std::to_string(jumpPower) + "/" + std::to_string(jumpPowerMax) +
-                    ", flip speed " + std::to_string(flipSpeed) + "/" +
-                    std::to_string(flipSpeedMax) + ", tricks";
+    std::string s = "coins " + std::to_string(coins) + ", jump power " + std::to_string(jumpPower) +
+                    "/" + std::to_string(jumpPowerMax) + ", flip speed " +
+                    std::to_string(flipSpeed) + "/" + std::to_string(flipSpeedMax) + ", tricks";
     for (size_t t = 0; t < tricks.size(); ++t)
       if (tricks[t]) s += " " + std::to_string(t);
     s += ", outfits";
@@ -297,13 +311,13 @@ Checked readSave(const fs::path& file) {
 // What the child tells the parent, one fixed-size message each (atomic on a pipe).
 struct Message {
   enum Kind : int32_t {
-    ready,       // the game started on the save and holds what the file holds; item: 1 when the
-                 // purchases go through the scene's own driver, 0 through a bare one
-    badStart,    // the start-up complained, or its state is not the file's (details on stderr)
-    buying,      // item: the purchase about to be made
-    bought,      // item: the driver's call returned with the purchase made
-    refused,     // item: the driver's call returned without making it (details on stderr)
-    allBought,   // nothing left to buy
+    ready,      // the game started on the save and holds what the file holds; item: 1 when the
+                // purchases go through the scene's own driver, 0 through a bare one
+    badStart,   // the start-up complained, or its state is not the file's (details on stderr)
+    buying,     // item: the purchase about to be made
+    bought,     // item: the driver's call returned with the purchase made
+    refused,    // item: the driver's call returned without making it (details on stderr)
+    allBought,  // nothing left to buy
   } kind;
   int32_t item = -1;
 };
@@ -340,9 +354,15 @@ void press(rf::menuManager& m, const Item& item) {
   const int page = item.kind == Item::Kind::outfit ? 2 : 1;
   if (m.CurrentPage() != page) m.changePage(page);
   switch (item.kind) {
-    case Item::Kind::jumpPower: m.jumpPowerUpgrade(); break;
-    case Item::Kind::flipSpeed: m.flipSpeedUpgrade(); break;
-    case Item::Kind::trick: m.unlockTrick(item.index); break;
+    case Item::Kind::jumpPower:
+      m.jumpPowerUpgrade();
+      break;
+    case Item::Kind::flipSpeed:
+      m.flipSpeedUpgrade();
+      break;
+    case Item::Kind::trick:
+      m.unlockTrick(item.index);
+      break;
     case Item::Kind::outfit: {
       const int outfitPage = item.index / kSlotsPerPage + 1;
       while (m.clothPageIndex < outfitPage && m.clothPageIndex < m.clothPageIndexMax)
@@ -367,9 +387,9 @@ struct ChildPlan {
   try {
     rf::engine::FrontendOptions fo;
     fo.realTime = false;
-    app.start({plan.assets.string(), plan.dir.string(), plan.seed, "menu",
-               rf::registerGameComponents},
-              rf::engine::createHeadlessFrontend(fo));
+    app.start(
+        {plan.assets.string(), plan.dir.string(), plan.seed, "menu", rf::registerGameComponents},
+        rf::engine::createHeadlessFrontend(fo));
     app.frame();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "round %d: the game did not start: %s\n", plan.round, e.what());
@@ -516,8 +536,8 @@ int main(int argc, char** argv) {
 
   const auto started = std::chrono::steady_clock::now();
   long long bareDrivers = 0;  // starts on a menu scene without its driver
-  long long purchases = 0, killsInFlight = 0, idleKills = 0, inFlightStored = 0, torn = 0, lost = 0, damaged = 0, badStarts = 0,
-            refusals = 0, unexpectedEnds = 0, sets = 0;
+  long long purchases = 0, killsInFlight = 0, idleKills = 0, inFlightStored = 0, torn = 0, lost = 0,
+            damaged = 0, badStarts = 0, refusals = 0, unexpectedEnds = 0, garbled = 0, sets = 0;
   // One start more than there are kills: the start after the last kill is checked too.
   for (int round = 1; round <= kills + 1; ++round) {
     const bool lastStart = round == kills + 1;
@@ -537,6 +557,11 @@ int main(int argc, char** argv) {
     bool ready = false, finished = false, everything = false, orderOk = true;
     std::chrono::steady_clock::time_point readyAt, firstBoughtAt, lastBoughtAt;
     auto take = [&](const Message& msg) {
+      const bool known = msg.item >= 0 && static_cast<size_t>(msg.item) < shop.items.size();
+      if ((msg.kind == Message::buying || msg.kind == Message::bought) && !known) {
+        orderOk = false;
+        return;
+      }
       switch (msg.kind) {
         case Message::ready:
           ready = true;
@@ -593,9 +618,9 @@ int main(int argc, char** argv) {
       for (const Item& i : shop.items) left += found.owns(i) ? 0 : 1;
       const double span =
           std::min(maxDelayMs * 1000.0, firstUs.or_(guessUs) + (left - 1) * nextUs.or_(guessUs));
-      const auto deadline = readyAt + std::chrono::microseconds(
-                                          mix(seed ^ (0xC0FFEEull + round)) %
-                                          std::max<uint64_t>(1, static_cast<uint64_t>(span)));
+      const auto deadline =
+          readyAt + std::chrono::microseconds(mix(seed ^ (0xC0FFEEull + round)) %
+                                              std::max<uint64_t>(1, static_cast<uint64_t>(span)));
       bool never = false;
       wait(deadline, never);
     }
@@ -609,10 +634,12 @@ int main(int argc, char** argv) {
     waitpid(child, &status, 0);
     if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
       ++unexpectedEnds;
-      std::fprintf(stderr, "round %d: the game ended before the kill (status %d)\n", round,
-                   status);
+      std::fprintf(stderr, "round %d: the game ended before the kill (status %d)\n", round, status);
     }
-    if (!orderOk) std::fprintf(stderr, "round %d: purchases reported out of order\n", round);
+    if (!orderOk) {
+      ++garbled;
+      std::fprintf(stderr, "round %d: purchases reported out of order\n", round);
+    }
 
     Holdings afterDone = found;
     for (int k : done) afterDone.buy(shop.items[static_cast<size_t>(k)]);
@@ -641,25 +668,25 @@ int main(int argc, char** argv) {
     const Holdings now = holdingsIn(file.values, shop);
     if (const std::string why = tornPurchase(now, shop, startingCoins); !why.empty()) {
       ++torn;
-      std::fprintf(stderr, "round %d: a purchase is not whole: %s\n  the save holds: %s\n",
-                   round, why.c_str(), now.describe().c_str());
+      std::fprintf(stderr, "round %d: a purchase is not whole: %s\n  the save holds: %s\n", round,
+                   why.c_str(), now.describe().c_str());
     }
     if (now == afterDone) {
     } else if (inFlight >= 0 && now == afterInFlight) {
       ++inFlightStored;
     } else {
       ++lost;
-      std::fprintf(stderr,
-                   "round %d: after %zu purchases made (%s in flight)\n  expected: %s\n  the "
-                   "save holds: %s\n",
-                   round, done.size(),
-                   inFlight >= 0 ? itemName(shop.items[static_cast<size_t>(inFlight)]).c_str()
-                                 : "none",
-                   afterDone.describe().c_str(), now.describe().c_str());
+      std::fprintf(
+          stderr,
+          "round %d: after %zu purchases made (%s in flight)\n  expected: %s\n  the "
+          "save holds: %s\n",
+          round, done.size(),
+          inFlight >= 0 ? itemName(shop.items[static_cast<size_t>(inFlight)]).c_str() : "none",
+          afterDone.describe().c_str(), now.describe().c_str());
     }
     // A fault found makes every later round fail with it: the test stops at the first, with
     // the save as that round left it.
-    if (torn + lost + damaged + badStarts + refusals + unexpectedEnds > 0) {
+    if (torn + lost + damaged + badStarts + refusals + unexpectedEnds + garbled > 0) {
       std::fprintf(stderr, "round %d: stopping at the first fault\n", round);
       break;
     }
@@ -682,15 +709,16 @@ int main(int argc, char** argv) {
       "the others), %lld sets bought whole and "
       "started over; the purchase in flight was found stored %lld times; %lld torn, %lld lost, "
       "%lld damaged files, %lld bad starts, %lld refused purchases, %lld games that ended "
-      "before the kill; %.1f s\n",
-      kills, killsInFlight, idleKills, purchases, firstUs.or_(0) / 1000, nextUs.or_(0) / 1000, sets, inFlightStored,
-      torn, lost, damaged, badStarts, refusals, unexpectedEnds, seconds);
+      "before the kill, %lld garbled reports; %.1f s\n",
+      kills, killsInFlight, idleKills, purchases, firstUs.or_(0) / 1000, nextUs.or_(0) / 1000, sets,
+      inFlightStored, torn, lost, damaged, badStarts, refusals, unexpectedEnds, garbled, seconds);
   if (bareDrivers > 0)
-    std::printf("purchase kill test: the menu scene has no driver; %lld starts bought through a "
-                "bare one\n",
-                bareDrivers);
+    std::printf(
+        "purchase kill test: the menu scene has no driver; %lld starts bought through a "
+        "bare one\n",
+        bareDrivers);
   const bool ok = torn == 0 && lost == 0 && damaged == 0 && badStarts == 0 && refusals == 0 &&
-                  unexpectedEnds == 0;
+                  unexpectedEnds == 0 && garbled == 0;
   if (ownDir && ok) {
     std::error_code ec;
     fs::remove_all(dir, ec);
