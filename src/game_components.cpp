@@ -12,7 +12,10 @@
 #include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
 #include "scenery/weather_manager.h"
+#include "services/ads_manager.h"
 #include "services/object_pool.h"
+#include "services/open_ad_triggers.h"
+#include "services/publisher_pages.h"
 #include "state/global_manager.h"
 #include "ui/button.h"
 #include "ui/local_text.h"
@@ -43,8 +46,19 @@ void registerGameComponents() {
   registerComponentType<LocalText2>();
   // services/
   registerComponentType<ObjectPool>();
+  registerComponentType<adsManager>();
+  registerComponentType<videoAds>();
+  registerComponentType<AdHelper>();
+  registerComponentType<ButtonOpenAD>();
+  registerComponentType<JumpSceneOpenAD>();
+  registerComponentType<EmailManager>();
+  registerComponentType<MoreGameManager>();
+  registerComponentType<PolicyManager>();
+  registerComponentType<ZhuxiaoManager>();
+  registerComponentType<ReturnHome>();
 
   registerStateSection("globalManager", &globalManager::describeState);
+  registerStateSection("adsManager", &adsManager::describeState);
 }
 
 }  // namespace rf
