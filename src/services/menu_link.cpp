@@ -51,8 +51,7 @@ Component* liveDriver() {
   Ref<Object> o = world().find(kDriverObject);
   if (!o) return nullptr;
   for (const auto& c : o->components())
-    if (c->isActiveAndEnabled() && c->findMethod("changePage"))
-      return c.get();
+    if (c->isActiveAndEnabled() && c->findMethod("changePage")) return c.get();
   return nullptr;
 }
 

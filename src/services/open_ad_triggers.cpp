@@ -24,16 +24,30 @@ void JumpSceneOpenAD::describe(Fields& f) {
             difficultySelect, index, indexMax);
 }
 
+namespace {
+// The flags in the order a showing examines them, with their placements.
+struct PageTrigger {
+  bool JumpSceneOpenAD::*flag;
+  const char* placement;
+};
+constexpr PageTrigger kPageTriggers[] = {
+    {&JumpSceneOpenAD::scene, "OpenPlayScene"},
+    {&JumpSceneOpenAD::paus, "OpenPaus"},
+    {&JumpSceneOpenAD::homePage, "HomePage"},
+    {&JumpSceneOpenAD::gameUI, "OpenGameUI"},
+    {&JumpSceneOpenAD::playerDeath, "PlayerDeath"},
+    {&JumpSceneOpenAD::set, "OpenSet"},
+    {&JumpSceneOpenAD::quit, "OpenQuit"},
+    {&JumpSceneOpenAD::chapter, "OpenChapter"},
+    {&JumpSceneOpenAD::win, "OpenWin"},
+    {&JumpSceneOpenAD::lose, "OpenLose"},
+    {&JumpSceneOpenAD::difficultySelect, "OpenDifficultySelect"},
+};
+}  // namespace
+
 void JumpSceneOpenAD::onEnable() {
-  const struct {
-    bool flag;
-    const char* placement;
-  } flags[] = {{scene, "OpenPlayScene"},  {paus, "OpenPaus"},          {homePage, "HomePage"},
-               {gameUI, "OpenGameUI"},    {playerDeath, "PlayerDeath"}, {set, "OpenSet"},
-               {quit, "OpenQuit"},        {chapter, "OpenChapter"},    {win, "OpenWin"},
-               {lose, "OpenLose"},        {difficultySelect, "OpenDifficultySelect"}};
-  for (const auto& f : flags)
-    if (f.flag) trigger(f.placement, f.placement == std::string_view("OpenGameUI"));
+  for (const PageTrigger& t : kPageTriggers)
+    if (this->*t.flag) trigger(t.placement, t.flag == &JumpSceneOpenAD::gameUI);
 }
 
 void JumpSceneOpenAD::trigger(const char* placement, bool counted) {

@@ -60,6 +60,7 @@ class JumpSceneOpenAD : public Component {
   void onEnable() override;
 
  private:
+  // `counted`: the flag whose swallowing counts against indexMax (gameUI).
   void trigger(const char* placement, bool counted);
 };
 

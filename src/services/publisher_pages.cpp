@@ -65,7 +65,8 @@ void PublisherPageEntry::answer(const std::string& value) {
   if (value == kHidden) hideEntry(*this);
 }
 
-MoreGameManager::MoreGameManager() : PublisherPageEntry({"SetMoreGame", "setMoreGame", "MoreGame"}) {}
+MoreGameManager::MoreGameManager()
+    : PublisherPageEntry({"SetMoreGame", "setMoreGame", "MoreGame"}) {}
 void MoreGameManager::SetMoreGame(const std::string& MoreGameManagerName,
                                   const std::string& SetMethod, const std::string& testValue) {
   OpenAD::ShowAD("SetMoreGame", MoreGameManagerName, SetMethod, testValue);

@@ -23,7 +23,10 @@ class FallPageOffer : public test::LevelFixture {
   }
   Object* offer() { return &m->fallPage->transform().child(5).object(); }
   Vec2 at(size_t child) {
-    return m->fallPage->transform().child(child).object().getComponent<RectTransform>()
+    return m->fallPage->transform()
+        .child(child)
+        .object()
+        .getComponent<RectTransform>()
         ->anchoredPosition;
   }
   engine::RecordingHost host_;

@@ -40,8 +40,7 @@ TEST_F(HostBridge, PlacementsAndVideosAreArgumentLessCallsOfTheirName) {
 class ThrowingHost final : public HostActivity {
  public:
   void call(std::string_view) override { throw std::runtime_error("no host activity"); }
-  void call(std::string_view, const std::string&, const std::string&,
-            const std::string&) override {
+  void call(std::string_view, const std::string&, const std::string&, const std::string&) override {
     throw 42;
   }
 };
@@ -72,7 +71,9 @@ const char* kButtonsScene = R"({"objects": [
 class AdButtons : public HostBridge {
  protected:
   AdButtons() { loadSceneText("buttons", kButtonsScene); }
-  button& b(const char* name) { return *object(std::string("Canvas/") + name).getComponent<button>(); }
+  button& b(const char* name) {
+    return *object(std::string("Canvas/") + name).getComponent<button>();
+  }
 };
 
 TEST_F(AdButtons, AReleaseAsksForEveryGroupOfTheButtonAndAPressForNone) {
@@ -109,7 +110,8 @@ class PageAdverts : public HostBridge, public ::testing::WithParamInterface<Page
 TEST_P(PageAdverts, EachShowingAsksForItsPlacementsUnlessSwallowed) {
   const PageCase& c = GetParam();
   loadSceneText("page", std::string(R"({"objects": [{"name": "page", "active": false,
-    "components": [{"type": "JumpSceneOpenAD", )") + c.fields + "}]}]}");
+    "components": [{"type": "JumpSceneOpenAD", )") +
+                            c.fields + "}]}]}");
   Object& page = object("page");
   for (size_t i = 0; i < c.perShow.size(); ++i) {
     host_.clear();
@@ -121,23 +123,23 @@ TEST_P(PageAdverts, EachShowingAsksForItsPlacementsUnlessSwallowed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, PageAdverts,
-    ::testing::Values(
-        PageCase{"gameUI swallows until the count exceeds indexMax",
-                 R"("isOpen": true, "gameUI": true, "indexMax": 2)",
-                 {{}, {}, {}, {"OpenGameUI"}, {"OpenGameUI"}}},
-        PageCase{"another flag is swallowed once",
-                 R"("isOpen": true, "lose": true, "indexMax": 2)", {{}, {"OpenLose"}}},
-        PageCase{"only the first set flag is swallowed",
-                 R"("isOpen": true, "paus": true, "gameUI": true)",
-                 {{"OpenGameUI"}, {"OpenPaus", "OpenGameUI"}}},
-        PageCase{"every flag in its fixed order",
-                 R"("scene": true, "paus": true, "homePage": true, "gameUI": true,
+    ::testing::Values(PageCase{"gameUI swallows until the count exceeds indexMax",
+                               R"("isOpen": true, "gameUI": true, "indexMax": 2)",
+                               {{}, {}, {}, {"OpenGameUI"}, {"OpenGameUI"}}},
+                      PageCase{"another flag is swallowed once",
+                               R"("isOpen": true, "lose": true, "indexMax": 2)",
+                               {{}, {"OpenLose"}}},
+                      PageCase{"only the first set flag is swallowed",
+                               R"("isOpen": true, "paus": true, "gameUI": true)",
+                               {{"OpenGameUI"}, {"OpenPaus", "OpenGameUI"}}},
+                      PageCase{"every flag in its fixed order",
+                               R"("scene": true, "paus": true, "homePage": true, "gameUI": true,
                     "set": true, "playerDeath": true, "quit": true, "chapter": true,
                     "win": true, "lose": true, "difficultySelect": true)",
-                 {{"OpenPlayScene", "OpenPaus", "HomePage", "OpenGameUI", "PlayerDeath",
-                   "OpenSet", "OpenQuit", "OpenChapter", "OpenWin", "OpenLose",
-                   "OpenDifficultySelect"}}},
-        PageCase{"no flag no call", R"("isOpen": true)", {{}, {}}}),
+                               {{"OpenPlayScene", "OpenPaus", "HomePage", "OpenGameUI",
+                                 "PlayerDeath", "OpenSet", "OpenQuit", "OpenChapter", "OpenWin",
+                                 "OpenLose", "OpenDifficultySelect"}}},
+                      PageCase{"no flag no call", R"("isOpen": true)", {{}, {}}}),
     test::byName);
 
 // --- the publisher's entries --------------------------------------------------------------------

@@ -64,13 +64,12 @@ TEST_P(RewardWait, TheOfferIsReadyOneFrameAfterNinetySecondsOfGameTime) {
   EXPECT_EQ(d["state"]["adsManager"]["rewardTimer"], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, RewardWait,
-    ::testing::Values(WaitCase{"whole seconds", 1.0, 1, 91},
-                      WaitCase{"quarter seconds", 0.25, 1, 361},
-                      WaitCase{"play speed", 0.2, 1.25f, 361},
-                      WaitCase{"half speed", 0.5, 0.5f, 361}),
-    test::byName);
+INSTANTIATE_TEST_SUITE_P(Frames, RewardWait,
+                         ::testing::Values(WaitCase{"whole seconds", 1.0, 1, 91},
+                                           WaitCase{"quarter seconds", 0.25, 1, 361},
+                                           WaitCase{"play speed", 0.2, 1.25f, 361},
+                                           WaitCase{"half speed", 0.5, 0.5f, 361}),
+                         test::byName);
 
 TEST_F(Rewards, TheWaitDoesNotRunWhileTimeStandsStill) {
   frames(45, 1.0);
@@ -94,10 +93,10 @@ TEST_F(Rewards, TheWaitRunsOnlyInAScenePlacingAnAdsManager) {
 
 struct MenuCase {
   const char* name;
-  bool menu;         // a menu driver stand-in in the scene
-  bool active;       // its object active
-  bool enabled;      // the stand-in enabled
-  bool refreshed;    // the reward refreshes it
+  bool menu;       // a menu driver stand-in in the scene
+  bool active;     // its object active
+  bool enabled;    // the stand-in enabled
+  bool refreshed;  // the reward refreshes it
 };
 
 class CoinReward : public Rewards, public ::testing::WithParamInterface<MenuCase> {};
@@ -152,7 +151,9 @@ TEST_F(Rewards, AWatchedVideoReachesAddCoinThroughTheHostOnce) {
 class pageOnly : public Component {
   RF_COMPONENT(pageOnly)
  public:
-  pageOnly() { registerMethod("changePage", [this](int p) { pages.push_back(p); }); }
+  pageOnly() {
+    registerMethod("changePage", [this](int p) { pages.push_back(p); });
+  }
   void describe(Fields& f) override { RF_FIELDS(f, currentPage); }
   int currentPage = 2;
   std::vector<int> pages;
