@@ -13,7 +13,10 @@
 #include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
 #include "scenery/weather_manager.h"
+#include "services/ads_manager.h"
 #include "services/object_pool.h"
+#include "services/open_ad_triggers.h"
+#include "services/publisher_pages.h"
 #include "services/social_manager.h"
 #include "state/global_manager.h"
 #include "ui/button.h"
@@ -48,8 +51,19 @@ void registerGameComponents() {
   // services/
   registerComponentType<ObjectPool>();
   registerComponentType<socialManager>();
+  registerComponentType<adsManager>();
+  registerComponentType<videoAds>();
+  registerComponentType<AdHelper>();
+  registerComponentType<ButtonOpenAD>();
+  registerComponentType<JumpSceneOpenAD>();
+  registerComponentType<EmailManager>();
+  registerComponentType<MoreGameManager>();
+  registerComponentType<PolicyManager>();
+  registerComponentType<ZhuxiaoManager>();
+  registerComponentType<ReturnHome>();
 
   registerStateSection("globalManager", &globalManager::describeState);
+  registerStateSection("adsManager", &adsManager::describeState);
   registerStateSection("socialManager", &socialManager::describeState);
 }
 

@@ -838,6 +838,11 @@ DRIVER_FIELDS = {
 }
 
 
+def ads_manager():
+    # The reward offer's wait runs in every level scene; its state outlives the scene.
+    return obj("adsManager", comps=[{"type": "adsManager"}])
+
+
 def level_manager(level):
     c = {"type": "levelManager"}
     for field, name in DRIVER_FIELDS.items():
@@ -955,6 +960,7 @@ def level_scene(level):
         particle("bloodEffect", (0, 0, 0), "#B01020", "fxDust", 28, 0.9, 3.0, 0.13, 0.9),
         particle("landingEffect", (0, 0, 0), "#E4D8C0C0", "fxDust", 30, 1.1, 1.6, 0.42, 0.05),
         obj("flipRecorder", comps=[{"type": "flipRecorder", "landingEffect": Ref("landingEffect")}]),
+        ads_manager(),
     ] + audio_sources() + [
         canvas("uiStanceLeft" if first.s < 0 else "uiStanceRight"),
         # Last: the driver checks its objects' own fields as it loads, so they load before it.
