@@ -14,6 +14,7 @@
 #include "scenery/weather_manager.h"
 #include "services/object_pool.h"
 #include "state/global_manager.h"
+#include "tutorial/jump_helper.h"
 #include "ui/button.h"
 #include "ui/local_text.h"
 
@@ -37,6 +38,8 @@ void registerGameComponents() {
   registerComponentType<loadIcon>();
   registerComponentType<weatherManager>();
   registerComponentType<cloudSystem>();
+  // tutorial/
+  registerComponentType<jumpHelper>();
   // ui/
   registerComponentType<button>();
   registerComponentType<LocalText>();
