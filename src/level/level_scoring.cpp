@@ -119,6 +119,9 @@ void levelManager::fallOn() {
       tutorial->completeTutorial();
       return;
     }
+    // The attempt is over: no hint may count on into a freeze, which would hold the game time
+    // that the restart waits for (the hero's buttons are hidden by now, so no touch could end it).
+    if (tutorial) tutorial->dontUpdateStep = true;
     invoke("setLevel", 2, [this] { setLevel(); });
     return;
   }

@@ -205,6 +205,9 @@ void jumpHelper::completeTutorial() {
   setTextColor(horizontalStartColor);
   if (helpText) helpText->text = kTutorialOver;
   showPage(true);
+  // The hints are over. A count still running (a landing while a bar fills) would otherwise go
+  // on into a freeze under the closing message, and the menu waits for game time.
+  dontUpdateStep = true;
   invoke("goToMenu", kMenuDelay, [this] { goToMenu(); });
 }
 

@@ -20,7 +20,8 @@
 //   8  page hidden, the somersault ends               the landing (the driver)
 // A count is reached in the step after the one that brought the timer to its limit. An early
 // release (dontRight) paints text and bar in the fail colour, keeps the reached fraction and
-// stops the counting; the attempt goes on as a plain jump.
+// stops the counting; the attempt goes on as a plain jump. The end of the jump (completion, or a
+// fall that restarts the attempt) stops the counting too: a freeze after it could not be ended.
 //
 // Time. Every count is in physics steps (fixedUpdate), so at time scale 0 nothing counts and the
 // game waits for the touch. Each freeze ends by restoring the time scale the object found when it

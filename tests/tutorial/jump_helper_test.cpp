@@ -371,6 +371,50 @@ INSTANTIATE_TEST_SUITE_P(
                       FallCase{"step 8 after an early flip release", 8, true, false}),
     byName);
 
+// A jump that ends while a bar fills or the hero flies to the flip hint: the counting must not go
+// on into a freeze, which nothing could end (the hero's buttons hide when the jump ends, and the
+// restart and the menu wait for game time).
+struct EndCase {
+  std::string name;
+  int helpStep;
+  bool landing;  // else a fall
+};
+
+class TutorialJumpEnds : public Tutorial, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(TutorialJumpEnds, WhileCountingLeadsOnWithoutAFreeze) {
+  const EndCase& c = GetParam();
+  start();
+  toFirstHint();
+  playTo(c.helpStep);
+  physicsSteps(10);
+  if (c.landing)
+    m->heroLanding({-8, 0.02f, 0}, {-8, 0, 0}, 1, 6, 2);
+  else
+    m->fallOn();
+  m->flipButtonsOff();
+  bool frozen = false;
+  for (int i = 0; i < 160 && world_.sceneName() == "level3"; ++i) {
+    physicsSteps(1);
+    frozen = frozen || time().timeScale() == 0;
+  }
+  EXPECT_FALSE(frozen);
+  if (c.landing) {
+    EXPECT_TRUE(m->showLoadImage) << "on the way to the menu";
+  } else {
+    EXPECT_EQ(t().helpStep, 1) << "the next attempt";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TutorialJumpEnds,
+    ::testing::Values(EndCase{"fall while the jump bar fills", 2, false},
+                      EndCase{"fall before the flip hint", 4, false},
+                      EndCase{"landing before the flip hint", 4, true},
+                      EndCase{"fall while the flip bar fills", 6, false},
+                      EndCase{"landing while the flip bar fills", 6, true}),
+    byName);
+
 TEST_F(Tutorial, ALandingShowsTheClosingMessageAndTheMenuFollowsThreeSecondsLater) {
   start();
   toFirstHint();
