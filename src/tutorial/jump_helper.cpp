@@ -200,8 +200,7 @@ void jumpHelper::completeTutorial() {
       if (i < parts.childCount()) parts.child(i).object().setActive(false);
   }
   if (helpText)
-    if (auto r = helpText->object().getComponent<RectTransform>())
-      r->anchoredPosition.x = 0;
+    if (auto r = helpText->object().getComponent<RectTransform>()) r->anchoredPosition.x = 0;
   setTextColor(horizontalStartColor);
   if (helpText) helpText->text = kTutorialOver;
   showPage(true);

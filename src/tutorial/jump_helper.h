@@ -44,15 +44,15 @@ class jumpHelper : public Component {
   inline static Ref<jumpHelper> instance;
 
   // --- scene references -----------------------------------------------------------------------
-  Ref<Object> jumpHelperPage;  // the hint page (overlay)
+  Ref<Object> jumpHelperPage;            // the hint page (overlay)
   Ref<Animator> jumpHelperPageAnimator;  // states "pressButton" and "releaseButton"
   Ref<Object> jumpButtonIcon;
   Ref<Object> flipButtonIcon;
   Ref<Object> skipBut;
   Ref<Text> helpText;
   Ref<Image> horizontalFillImage;  // the progress bar, fill amount 0..1
-  Color horizontalStartColor;  // the bar while a hold is on; the closing message
-  Color horizontalFailColor;   // text and bar after a too-early release
+  Color horizontalStartColor;      // the bar while a hold is on; the closing message
+  Color horizontalFailColor;       // text and bar after a too-early release
 
   // --- state ----------------------------------------------------------------------------------
   float startTimeScale = 0;  // restored after each freeze

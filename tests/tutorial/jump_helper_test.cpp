@@ -3,13 +3,14 @@
 // closing message and the way back to the menu. The stand-in hero never moves, so the tests give
 // the touches and the hero's calls themselves.
 
+#include "tutorial/jump_helper.h"
+
 #include <fstream>
 #include <sstream>
 
 #include "engine/animation/animation_system.h"
 #include "level/level_fixture.h"
 #include "support/case_names.h"
-#include "tutorial/jump_helper.h"
 
 namespace rf::test {
 namespace {
@@ -30,17 +31,16 @@ Json tutorialObject() {
                    {"components",
                     {{{"type", "RectTransform"}, {"anchoredPosition", {300, -150}}},
                      {{"type", "Text"}, {"text", "按住"}}}}};
-  Json bar = {{"name", "horizontalFillImage"},
-              {"components",
-               {{{"type", "RectTransform"}},
-                {{"type", "Image"}, {"fillMethod", 1}, {"fillAmount", 0}}}}};
+  Json bar = {
+      {"name", "horizontalFillImage"},
+      {"components",
+       {{{"type", "RectTransform"}}, {{"type", "Image"}, {"fillMethod", 1}, {"fillAmount", 0}}}}};
   Json flipIcon = LevelFixture::ui("flipButtonIcon");
   flipIcon["active"] = false;  // shown by the flip hint
   Json page = LevelFixture::ui(
       "jumpHelperPage",
       {LevelFixture::ui("parts", {LevelFixture::ui("barTrack"), LevelFixture::ui("jumpButtonIcon"),
-                                  flipIcon, helpText, bar,
-                                  LevelFixture::ui("skipBut")})},
+                                  flipIcon, helpText, bar, LevelFixture::ui("skipBut")})},
       {{{"type", "Animator"}, {"controller", "hint_page"}, {"unscaledTime", true}}});
   Json helper = {{"type", "jumpHelper"},
                  {"jumpHelperPage", at},
@@ -88,11 +88,18 @@ class Tutorial : public LevelFixture {
   }
   void touch(Touch what) {
     switch (what) {
-      case Touch::None: return;
+      case Touch::None:
+        return;
       case Touch::JumpDown:
-      case Touch::JumpUp: m->setJump(); return;
-      case Touch::FlipDown: m->touchFirstFlipButton(false); return;
-      case Touch::FlipUp: m->touchFirstFlipButton(true); return;
+      case Touch::JumpUp:
+        m->setJump();
+        return;
+      case Touch::FlipDown:
+        m->touchFirstFlipButton(false);
+        return;
+      case Touch::FlipUp:
+        m->touchFirstFlipButton(true);
+        return;
     }
   }
   // Through the initial delay to the first hint (step 1).
@@ -102,13 +109,11 @@ class Tutorial : public LevelFixture {
   }
   // From step 1 to `step` (2 to 8), as a player who waits each bar out.
   void playTo(int step) {
-    const std::pair<Touch, int> road[] = {{Touch::JumpDown, 0},
-                                          {Touch::None, t().maxPrepareJump + 1},
-                                          {Touch::JumpUp, 0},
-                                          {Touch::None, jumpHelper::kAirDelay + 1},
-                                          {Touch::FlipDown, 0},
-                                          {Touch::None, t().maxFlipTime + 1},
-                                          {Touch::FlipUp, 0}};
+    const std::pair<Touch, int> road[] = {
+        {Touch::JumpDown, 0}, {Touch::None, t().maxPrepareJump + 1},
+        {Touch::JumpUp, 0},   {Touch::None, jumpHelper::kAirDelay + 1},
+        {Touch::FlipDown, 0}, {Touch::None, t().maxFlipTime + 1},
+        {Touch::FlipUp, 0}};
     for (const auto& [what, steps] : road) {
       if (t().helpStep >= step) break;
       touch(what);
@@ -168,8 +173,8 @@ TEST_F(Tutorial, OneAttemptFreezesThreeTimesAndRestoresTheLevelsSpeed) {
   toFirstHint();
   const float s = kLevelTimeScale;
   const Stage stages[] = {
-      {"press the jump button", Touch::JumpDown, 0, 2, s, true, "按住", 0, true, false, true,
-       false, "pressButton"},
+      {"press the jump button", Touch::JumpDown, 0, 2, s, true, "按住", 0, true, false, true, false,
+       "pressButton"},
       {"hold half the bar", Touch::None, 57, 2, s, true, "按住", 57.0f / 115, true, false, true,
        false, "pressButton"},
       {"hold to the full bar", Touch::None, 58, 2, s, true, "按住", 1, true, false, true, false,
@@ -225,8 +230,7 @@ struct EarlyRelease {
   int heldSteps;  // steps of the hold before the release
 };
 
-class TutorialEarlyRelease : public Tutorial,
-                             public ::testing::WithParamInterface<EarlyRelease> {};
+class TutorialEarlyRelease : public Tutorial, public ::testing::WithParamInterface<EarlyRelease> {};
 
 TEST_P(TutorialEarlyRelease, PaintsTheFailColourKeepsTheFractionAndHidesTheButton) {
   const EarlyRelease& c = GetParam();
@@ -252,13 +256,12 @@ TEST_P(TutorialEarlyRelease, PaintsTheFailColourKeepsTheFractionAndHidesTheButto
   EXPECT_EQ(time().timeScale(), kLevelTimeScale);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Holds, TutorialEarlyRelease,
-    ::testing::Values(EarlyRelease{"jump released at once", false, 0},
-                      EarlyRelease{"jump released after 40 steps", false, 40},
-                      EarlyRelease{"jump released one step short", false, 114},
-                      EarlyRelease{"flip released after 20 steps", true, 20}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Holds, TutorialEarlyRelease,
+                         ::testing::Values(EarlyRelease{"jump released at once", false, 0},
+                                           EarlyRelease{"jump released after 40 steps", false, 40},
+                                           EarlyRelease{"jump released one step short", false, 114},
+                                           EarlyRelease{"flip released after 20 steps", true, 20}),
+                         byName);
 
 struct StrayTouch {
   std::string name;
@@ -294,21 +297,20 @@ TEST_P(TutorialStrayTouch, OnlyEmptiesTheBar) {
   EXPECT_EQ(h.horizontalFillImage->color, bar);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, TutorialStrayTouch,
-    ::testing::Values(StrayTouch{"jump at step 0", Touch::JumpDown, 0},
-                      StrayTouch{"jump at step 4", Touch::JumpDown, 4},
-                      StrayTouch{"jump at step 5", Touch::JumpUp, 5},
-                      StrayTouch{"jump at step 6", Touch::JumpDown, 6},
-                      StrayTouch{"jump at step 7", Touch::JumpUp, 7},
-                      StrayTouch{"jump at step 8", Touch::JumpDown, 8},
-                      StrayTouch{"flip at step 0", Touch::FlipDown, 0},
-                      StrayTouch{"flip at step 1", Touch::FlipDown, 1},
-                      StrayTouch{"flip at step 2", Touch::FlipUp, 2},
-                      StrayTouch{"flip at step 3", Touch::FlipDown, 3},
-                      StrayTouch{"flip at step 4", Touch::FlipUp, 4},
-                      StrayTouch{"flip at step 8", Touch::FlipDown, 8}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Steps, TutorialStrayTouch,
+                         ::testing::Values(StrayTouch{"jump at step 0", Touch::JumpDown, 0},
+                                           StrayTouch{"jump at step 4", Touch::JumpDown, 4},
+                                           StrayTouch{"jump at step 5", Touch::JumpUp, 5},
+                                           StrayTouch{"jump at step 6", Touch::JumpDown, 6},
+                                           StrayTouch{"jump at step 7", Touch::JumpUp, 7},
+                                           StrayTouch{"jump at step 8", Touch::JumpDown, 8},
+                                           StrayTouch{"flip at step 0", Touch::FlipDown, 0},
+                                           StrayTouch{"flip at step 1", Touch::FlipDown, 1},
+                                           StrayTouch{"flip at step 2", Touch::FlipUp, 2},
+                                           StrayTouch{"flip at step 3", Touch::FlipDown, 3},
+                                           StrayTouch{"flip at step 4", Touch::FlipUp, 4},
+                                           StrayTouch{"flip at step 8", Touch::FlipDown, 8}),
+                         byName);
 
 TEST_F(Tutorial, AFallRestartsTheAttemptTwoSecondsLaterWithoutTheInitialDelay) {
   start();
@@ -406,14 +408,13 @@ TEST_P(TutorialJumpEnds, WhileCountingLeadsOnWithoutAFreeze) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, TutorialJumpEnds,
-    ::testing::Values(EndCase{"fall while the jump bar fills", 2, false},
-                      EndCase{"fall before the flip hint", 4, false},
-                      EndCase{"landing before the flip hint", 4, true},
-                      EndCase{"fall while the flip bar fills", 6, false},
-                      EndCase{"landing while the flip bar fills", 6, true}),
-    byName);
+INSTANTIATE_TEST_SUITE_P(Steps, TutorialJumpEnds,
+                         ::testing::Values(EndCase{"fall while the jump bar fills", 2, false},
+                                           EndCase{"fall before the flip hint", 4, false},
+                                           EndCase{"landing before the flip hint", 4, true},
+                                           EndCase{"fall while the flip bar fills", 6, false},
+                                           EndCase{"landing while the flip bar fills", 6, true}),
+                         byName);
 
 TEST_F(Tutorial, ALandingShowsTheClosingMessageAndTheMenuFollowsThreeSecondsLater) {
   start();

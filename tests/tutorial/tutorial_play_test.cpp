@@ -92,6 +92,12 @@ TEST_F(TutorialPlay, TheSkipButtonEndsTheTutorialAndTheJumpButtonStopsTakingTouc
   release(at);
   session_.frames(1);
   EXPECT_EQ(tutorial()->helpText->text, "教程结束，好好享受你的游戏");
+  // Of the page's parts only the help text, child 3, stays with the closing message.
+  Transform& parts = tutorial()->jumpHelperPage->transform().child(0);
+  ASSERT_GE(parts.childCount(), 6u);
+  EXPECT_EQ(&parts.child(3).object(), &tutorial()->helpText->object());
+  for (size_t i = 0; i < parts.childCount(); ++i)
+    EXPECT_EQ(parts.child(i).object().activeSelf(), i == 3) << parts.child(i).object().name();
   press(centreOf(session_.driver().jumpButton));
   session_.frames(1);
   EXPECT_EQ(tutorial()->helpStep, 1) << "no hint starts under the closing message";
