@@ -19,6 +19,7 @@
 #include "services/publisher_pages.h"
 #include "services/social_manager.h"
 #include "state/global_manager.h"
+#include "tutorial/jump_helper.h"
 #include "ui/button.h"
 #include "ui/local_text.h"
 
@@ -44,6 +45,8 @@ void registerGameComponents() {
   registerComponentType<loadIcon>();
   registerComponentType<weatherManager>();
   registerComponentType<cloudSystem>();
+  // tutorial/
+  registerComponentType<jumpHelper>();
   // ui/
   registerComponentType<button>();
   registerComponentType<LocalText>();
