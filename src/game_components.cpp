@@ -13,9 +13,13 @@
 #include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
 #include "scenery/weather_manager.h"
+#include "services/ads_manager.h"
 #include "services/object_pool.h"
+#include "services/open_ad_triggers.h"
+#include "services/publisher_pages.h"
 #include "services/social_manager.h"
 #include "state/global_manager.h"
+#include "tutorial/jump_helper.h"
 #include "ui/button.h"
 #include "ui/local_text.h"
 
@@ -41,6 +45,8 @@ void registerGameComponents() {
   registerComponentType<loadIcon>();
   registerComponentType<weatherManager>();
   registerComponentType<cloudSystem>();
+  // tutorial/
+  registerComponentType<jumpHelper>();
   // ui/
   registerComponentType<button>();
   registerComponentType<LocalText>();
@@ -48,8 +54,19 @@ void registerGameComponents() {
   // services/
   registerComponentType<ObjectPool>();
   registerComponentType<socialManager>();
+  registerComponentType<adsManager>();
+  registerComponentType<videoAds>();
+  registerComponentType<AdHelper>();
+  registerComponentType<ButtonOpenAD>();
+  registerComponentType<JumpSceneOpenAD>();
+  registerComponentType<EmailManager>();
+  registerComponentType<MoreGameManager>();
+  registerComponentType<PolicyManager>();
+  registerComponentType<ZhuxiaoManager>();
+  registerComponentType<ReturnHome>();
 
   registerStateSection("globalManager", &globalManager::describeState);
+  registerStateSection("adsManager", &adsManager::describeState);
   registerStateSection("socialManager", &socialManager::describeState);
 }
 

@@ -138,11 +138,13 @@ void menuManager::start() {
   muteAudioSources();
   setQualityLevel();
   screenOptimize();
-  showStartupNotice();
 
   settingsInfo& gs = gameSettings();
   if (gs.jumpHelpCompleted) {
     hideLoadImage = true;
+    // Told only on a menu that stays: a first run goes on to the tutorial at once, and hears
+    // it when it comes back.
+    showStartupNotice();
     return;
   }
   // A first run goes straight to the tutorial in level 0. The key is stored now, the flag in
@@ -154,7 +156,8 @@ void menuManager::start() {
 }
 
 void menuManager::update() {
-  checkSaveStatus(time().unscaledDeltaTime());
+  // Nothing is told behind the cover of a level about to load; the next menu tells it.
+  if (!showLoadImage) checkSaveStatus(time().unscaledDeltaTime());
   if (!loadImage) return;
   const float dt = time().deltaTime();
   Color& c = loadImage->color;

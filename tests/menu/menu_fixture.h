@@ -325,6 +325,12 @@ class MenuFixture : public GameStateFixture {
   // Loads `scene` as the menu (scene index 0) and runs its first frame: the start-up. Level
   // scenes are empty stand-ins, so that a level load can be seen to happen.
   menuManager* load(bool driverStays = true) {
+    writeScenes();
+    return start(driverStays);
+  }
+
+  // The two halves of load(): the scene files, and the menu's load with its first frame.
+  void writeScenes() {
     writeAsset("content/services.json",
                R"({"leaderboardId": "ragflipTotalScore1", "rewardedVideoGameId": "4700001",
                    "publisherAddress": "https://ragflip.example",
@@ -337,6 +343,8 @@ class MenuFixture : public GameStateFixture {
     }
     writeAsset("scenes/build.json", build.dump());
     writeAsset("scenes/menu.json", scene.dump());
+  }
+  menuManager* start(bool driverStays = true) {
     world_.loadBuildOrder();
     world_.loadSceneNow(0);
     frames(1);

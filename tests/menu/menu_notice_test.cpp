@@ -29,6 +29,32 @@ TEST_F(SaveNotice, TheStartUpNoticeIsShownUntilClosedAndOncePerRun) {
   EXPECT_FALSE(open());
 }
 
+TEST_F(SaveNotice, AFirstRunHearsItWhenItComesBackFromTheTutorial) {
+  engine::runtime().startupNotice = "The save file was damaged.";
+  store.status = SaveStatus::readOnly;
+  gameSettings().jumpHelpCompleted = false;
+  load(false);  // straight on to level 0
+  ASSERT_EQ(world_.sceneName(), "level0");
+
+  gameSettings().jumpHelpCompleted = true;  // as the tutorial leaves it
+  load();
+  EXPECT_TRUE(open());
+  EXPECT_EQ(told(), "The save file was damaged.");
+}
+
+TEST_F(SaveNotice, AChangeWhileALevelIsAboutToLoadIsToldByTheNextMenu) {
+  load();
+  seconds(0.9);  // the next look at the status falls within the cover's fade-in
+  m->loadLevel();
+  store.status = SaveStatus::retrying;
+  frames(30);
+  ASSERT_EQ(world_.sceneName(), "level0");
+  load();
+  seconds(0.1);
+  EXPECT_TRUE(open());
+  EXPECT_NE(told().find("cannot be saved"), std::string::npos) << told();
+}
+
 TEST_F(SaveNotice, NothingToTellShowsNothing) {
   load();
   seconds(3);

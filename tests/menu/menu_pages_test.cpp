@@ -1,6 +1,7 @@
 // The menu's start-up, the cover, pages and the menu bar, the level and statistics pages, the
 // total score, the tutorial replay, the leaderboard, the privacy policy and quitting.
 
+#include "engine/app/dump.h"
 #include "menu/menu_fixture.h"
 #include "services/social_manager.h"
 #include "support/case_names.h"
@@ -21,6 +22,34 @@ TEST_F(MenuPages, EveryOperationTheSceneBindsIsPublishedByName) {
         "changeAudioMusicState", "changeAudioEffectsState", "changeGraphicQuality",
         "changeRecordGameplay", "askQuit", "cancelQuit", "quitGame", "closeNotice"})
     EXPECT_NE(m->findMethod(name), nullptr) << name;
+}
+
+TEST_F(MenuPages, TheDumpShowsEveryFieldOfTheDriverInOrder) {
+  load();
+  const Json dump = engine::dumpState(world_);
+  std::vector<std::string> fields;
+  for (auto& [key, value] : dump["objects"]["menuManager"]["menuManager"].items())
+    fields.push_back(key);
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{
+                "coinCountText", "audioSource", "audioMusicSource", "loadImage", "hideLoadImage",
+                "showLoadImage", "mainCanvasScaler", "backgroundImage", "menuBarButtons",
+                "menuPages", "currentPage", "levelNameText", "bestScoreLevelText",
+                "buyLevelButText", "levelNamePanel", "levelBestScorePanel", "arcadeModeBut",
+                "freeModeBut", "buyLevelBut", "nextLevelBut", "prevLevelBut",
+                "levelPanelPreviewImage", "playButton", "levelIndexCircle", "jumpPowerMinusBut",
+                "jumpPowerPlusBut", "jumpPlusBuyBut", "flipSpeedMinusBut", "flipSpeedPlusBut",
+                "flipSpeedPlusBuyBut", "jumpPowerCells", "flipSpeedCells", "jumpPowerCellColor",
+                "flipSpeedCellColor", "jumpPowerPriceText", "flipSpeedPriceText", "statsValues",
+                "settingMusicText", "settingAudioEffectsText", "settingsGraphicsQText",
+                "recordGameplayButText", "trickBut", "trickButColors", "shopHeroMeshRenderer",
+                "skinColorBorder", "hairColorBorder", "clothBorder", "skinColorCells",
+                "hairColorCells", "clothPageStatusText", "clothPageIndex", "clothPageIndexMax",
+                "clothBut", "clothPageBackBut", "clothPageNextBut", "sunImage", "moonImage",
+                "quitConfirmPage", "noticePage", "noticeText", "noticeCheckIn"}));
+  EXPECT_EQ(dump["objects"]["menuManager"]["menuManager"]["menuPages"][3], nullptr);
+  EXPECT_EQ(dump["state"]["socialManager"],
+            (Json{{"scoreReported", 0}, {"tryLoginCompleted", false}}));
 }
 
 TEST_F(MenuPages, AReturningPlayerSeesTheCoverFadeOutAndIsThenSignedIn) {

@@ -49,7 +49,7 @@ TEST_F(MenuSettings, TheStartUpAppliesTheQualityAndTheMutes) {
 
 struct SwitchCase {
   const char* name;
-  void (menuManager::*toggle)();
+  void (*toggle)(menuManager&);
   bool settingsInfo::*flag;
   const char* key;
   Ref<Text> menuManager::*label;
@@ -67,7 +67,7 @@ TEST_P(SettingsSwitch, FlipsItsFlagStoresItAndShowsIt) {
   const bool start = gameSettings().*c.flag;
   for (int press = 1; press <= 2; ++press) {
     store.writes.clear();
-    (m->*c.toggle)();
+    c.toggle(*m);
     const bool now = gameSettings().*c.flag;
     EXPECT_EQ(now, press == 1 ? !start : start);
     EXPECT_EQ(lastClip(m->audioSource), 7);
@@ -81,13 +81,13 @@ TEST_P(SettingsSwitch, FlipsItsFlagStoresItAndShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, SettingsSwitch,
-    ::testing::Values(SwitchCase{"music", &menuManager::changeAudioMusicState,
+    ::testing::Values(SwitchCase{"music", [](menuManager& d) { d.changeAudioMusicState(); },
                                  &settingsInfo::muteMusic, "muteMusic",
                                  &menuManager::settingMusicText, false, false, true},
-                      SwitchCase{"effects", &menuManager::changeAudioEffectsState,
+                      SwitchCase{"effects", [](menuManager& d) { d.changeAudioEffectsState(); },
                                  &settingsInfo::muteAudioEffects, "muteAudioEffects",
                                  &menuManager::settingAudioEffectsText, false, true, false},
-                      SwitchCase{"recording", &menuManager::changeRecordGameplay,
+                      SwitchCase{"recording", [](menuManager& d) { d.changeRecordGameplay(); },
                                  &settingsInfo::captureFlip, "captureFlip",
                                  &menuManager::recordGameplayButText, true, false, false}),
     test::namedBy([](const SwitchCase& c) { return std::string(c.name); }));

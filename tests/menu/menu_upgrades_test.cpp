@@ -16,9 +16,9 @@ struct TrackView {
   Ref<button> menuManager::*buy;
   std::vector<Ref<Image>> menuManager::*cells;
   Ref<Text> menuManager::*priceText;
-  void (menuManager::*lower)();
-  void (menuManager::*raise)();
-  void (menuManager::*upgrade)();
+  void (*lower)(menuManager&);
+  void (*raise)(menuManager&);
+  void (*upgrade)(menuManager&);
   const char* selectedKey;
   const char* boughtKey;
 };
@@ -31,9 +31,9 @@ const TrackView kJump{"jumpPower",
                       &menuManager::jumpPlusBuyBut,
                       &menuManager::jumpPowerCells,
                       &menuManager::jumpPowerPriceText,
-                      &menuManager::jumpPowerMinus,
-                      &menuManager::jumpPowerPlus,
-                      &menuManager::jumpPowerUpgrade,
+                      [](menuManager& d) { d.jumpPowerMinus(); },
+                      [](menuManager& d) { d.jumpPowerPlus(); },
+                      [](menuManager& d) { d.jumpPowerUpgrade(); },
                       "jumpPower",
                       "jumpPowerMax"};
 const TrackView kFlip{"flipSpeed",
@@ -44,9 +44,9 @@ const TrackView kFlip{"flipSpeed",
                       &menuManager::flipSpeedPlusBuyBut,
                       &menuManager::flipSpeedCells,
                       &menuManager::flipSpeedPriceText,
-                      &menuManager::flipSpeedMinus,
-                      &menuManager::flipSpeedPlus,
-                      &menuManager::flipSpeedUpgrade,
+                      [](menuManager& d) { d.flipSpeedMinus(); },
+                      [](menuManager& d) { d.flipSpeedPlus(); },
+                      [](menuManager& d) { d.flipSpeedUpgrade(); },
                       "flipSpeed",
                       "flipSpeedMax"};
 
@@ -142,7 +142,7 @@ TEST_P(TrackSelection, MovesWithinOneToTheLevelBoughtAndStoresEachStep) {
   m->changePage(1);
   store.writes.clear();
   const uint32_t before = plays();
-  (m->*(c.raise ? t.raise : t.lower))();
+  (c.raise ? t.raise : t.lower)(*m);
   EXPECT_EQ(plays(), before + 1);  // the click sounds whether or not the level moves
   EXPECT_EQ(lastClip(m->audioSource), 7);
   EXPECT_EQ(stats().*t.selected, c.expected);
@@ -189,7 +189,7 @@ TEST_P(TrackPurchase, ChargesTheShownPriceAndStoresCoinsAndLevelsTogether) {
   if (c.label) (m->*t.priceText)->text = c.label;
   store.writes.clear();
   const uint32_t before = plays();
-  (m->*t.upgrade)();
+  t.upgrade(*m);
   // The coin sound comes first, bought or not.
   EXPECT_EQ(plays(), before + 1);
   EXPECT_EQ(lastClip(m->audioSource), 6);
