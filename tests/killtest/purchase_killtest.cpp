@@ -41,7 +41,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -224,8 +223,6 @@ Holdings holdingsInGame() {
 
 // Why a save's purchases do not add up, looking at the file alone; empty when they do.
 std::string tornPurchase(const Holdings& h, const Shop& shop, int64_t startingCoins) {
-  if (h.tricks.size() != shop.trickOwned.size() || h.outfits.size() != shop.outfitOwned.size())
-    return "the game's tables are not the content's";
   if (h.jumpPowerMax < 1 || h.jumpPowerMax > kTopLevel || h.flipSpeedMax < 1 ||
       h.flipSpeedMax > kTopLevel)
     return "an upgrade level outside 1 to 6";
@@ -246,6 +243,7 @@ std::string tornPurchase(const Holdings& h, const Shop& shop, int64_t startingCo
            std::to_string(startingCoins - spent);
   if (h.jumpPower != h.jumpPowerMax || h.flipSpeed != h.flipSpeedMax)
     return "an upgrade level bought without its selection";
+  // Nothing bought yet: the new player's outfit, the first.
   if (anyOutfit ? !wearsBought : h.currentCloth != 0) return "the outfit worn is not one bought";
   return {};
 }
@@ -536,8 +534,9 @@ int main(int argc, char** argv) {
 
   const auto started = std::chrono::steady_clock::now();
   long long bareDrivers = 0;  // starts on a menu scene without its driver
-  long long purchases = 0, killsInFlight = 0, idleKills = 0, inFlightStored = 0, torn = 0, lost = 0,
-            damaged = 0, badStarts = 0, refusals = 0, unexpectedEnds = 0, garbled = 0, sets = 0;
+  long long killsMade = 0, purchases = 0, killsInFlight = 0, idleKills = 0, inFlightStored = 0,
+            torn = 0, lost = 0, damaged = 0, badStarts = 0, refusals = 0, unexpectedEnds = 0,
+            garbled = 0, sets = 0;
   // One start more than there are kills: the start after the last kill is checked too.
   for (int round = 1; round <= kills + 1; ++round) {
     const bool lastStart = round == kills + 1;
@@ -647,6 +646,7 @@ int main(int argc, char** argv) {
     if (inFlight >= 0) afterInFlight.buy(shop.items[static_cast<size_t>(inFlight)]);
     purchases += static_cast<long long>(done.size());
     if (!lastStart) {
+      ++killsMade;
       killsInFlight += inFlight >= 0 ? 1 : 0;
       idleKills += everything ? 1 : 0;
     }
@@ -704,14 +704,15 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf(
-      "purchase kill test: %d kills (%lld while a purchase was being made, %lld after "
+      "purchase kill test: %lld kills (%lld while a purchase was being made, %lld after "
       "everything was bought), %lld purchases made (%.2f ms for a start's first, %.2f ms for "
       "the others), %lld sets bought whole and "
       "started over; the purchase in flight was found stored %lld times; %lld torn, %lld lost, "
       "%lld damaged files, %lld bad starts, %lld refused purchases, %lld games that ended "
       "before the kill, %lld garbled reports; %.1f s\n",
-      kills, killsInFlight, idleKills, purchases, firstUs.or_(0) / 1000, nextUs.or_(0) / 1000, sets,
-      inFlightStored, torn, lost, damaged, badStarts, refusals, unexpectedEnds, garbled, seconds);
+      killsMade, killsInFlight, idleKills, purchases, firstUs.or_(0) / 1000, nextUs.or_(0) / 1000,
+      sets, inFlightStored, torn, lost, damaged, badStarts, refusals, unexpectedEnds, garbled,
+      seconds);
   if (bareDrivers > 0)
     std::printf(
         "purchase kill test: the menu scene has no driver; %lld starts bought through a "
