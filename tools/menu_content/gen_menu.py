@@ -5,7 +5,8 @@
 #
 #   python3 gen_menu.py ASSETS_DIR          (make content: into assets/)
 #   python3 gen_menu.py --show-page N ASSETS_DIR
-#                                           page N shown at start, for looking at a layout
+#                                           page N (or "notice": the notice with its longest
+#                                           sentence) shown at start, for looking at a layout
 #                                           without the driver (never checked in)
 #
 # Every file it writes starts with a "$generated" key naming this script; a test regenerates into
@@ -81,7 +82,7 @@ def bind(method, arg=None):
 # Look.
 
 BAR = "#0B1424B8"          # the menu bar
-PANEL = "#101A2CC8"        # page panels
+PANEL = "#101A2CE8"        # page panels: the sky barely shows through
 CELL_BACK = "#1C2A44E0"    # slot and row backings
 BLUE = "#2E7DD2E8"
 GREEN = "#3FA35EE8"
@@ -416,11 +417,12 @@ def settings_page():
                          "menuIconTutorial", "重玩教程", font=42),
         icon_text_button("privacyPolicyBut", (330, 140), (460, 90), BLUE,
                          bind("showPrivacyPolice"), "menuIconPolicy", "隐私政策", font=42),
-        publisher_entry("MoreGameManager", 20, "menuIconMoreGames", "更多游戏", "MoreGameManager"),
-        publisher_entry("PolicyManager", -100, "menuIconPolicy", "发行商条款", "PolicyManager"),
+        # The host may hide any of these; the ones it is likeliest to hide come last.
+        publisher_entry("PolicyManager", 20, "menuIconPolicy", "发行商条款", "PolicyManager"),
+        publisher_entry("MoreGameManager", -100, "menuIconMoreGames", "更多游戏", "MoreGameManager"),
         publisher_entry("ZhuxiaoManager", -220, "menuIconAccount", "注销账号", "ZhuxiaoManager"),
     ]
-    email = [{"type": "UiButton"}]
+    email = []
     if service("EmailManager"):
         email.append({"type": "EmailManager", "EmailNum": Ref("EmailNum")})
     children.append(ui("EmailManager", rect(pos=(0, -360), size=(1200, 70)),
@@ -471,27 +473,37 @@ def quit_page():
     ], extra)
 
 
-def notice_page():
-    return overlay("noticePage", [
+# The longest sentence the driver tells (a save that cannot be written for now).
+LONGEST_NOTICE = ("Your progress cannot be saved right now. The game keeps trying; until it "
+                  "succeeds, what you do now may be lost.")
+
+
+def notice_page(shown):
+    page = overlay("noticePage", [
         panel("noticeDialog", (0, 0), (1240, 600), color="#16223AF0"),
         icon("noticeIcon", (0, 215), 80, "menuIconInfo", GOLD_TEXT),
-        text("noticeText", (0, 30), (1120, 260), "", 38),
+        text("noticeText", (0, 30), (1120, 260), LONGEST_NOTICE if shown else "", 38),
         icon_text_button("noticeCloseBut", (0, -210), (320, 100), BLUE, bind("closeNotice"),
                          "uiPlay", "知道了"),
     ])
+    if shown:
+        page.pop("active")
+    return page
 
 
 def canvas(show_page):
     pages = [level_page(), upgrades_page(), wardrobe_page(), settings_page(), statistics_page()]
     if show_page is not None:
         for p in pages:
-            if p["name"] == "menuPages%d" % show_page:
+            if p["name"] == "menuPages%s" % show_page:
                 p.pop("active")
+    if show_page == "notice":
+        pages[0].pop("active")
     cover = ui("loadImage", rect(**STRETCH), [image(None, "#0E141EFF", touch=True)],
                active=show_page is None)
     return obj("mainCanvasScaler", comps=[
         {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-        children=[menu_bar()] + pages + [quit_page(), notice_page(), cover])
+        children=[menu_bar()] + pages + [quit_page(), notice_page(show_page == "notice"), cover])
 
 
 # --------------------------------------------------------------------------------------------
@@ -564,7 +576,7 @@ def backdrop():
             obj("starField", pos=(0, 10, 155), comps=[{
                 "type": "SpriteRenderer", "sprite": "sceneStars", "color": "#FFFFFFE0",
                 "size": [640, 240], "sortingOrder": -19}]),
-            obj("moon", pos=(55, 32, 150), comps=[{
+            obj("moon", pos=(-105, 17, 150), comps=[{
                 "type": "SpriteRenderer", "sprite": "sceneMoon", "color": "#FFF6D8",
                 "size": [12, 12], "sortingOrder": -18}])]),
         obj("cloudSystem", children=clouds, comps=[{
@@ -619,11 +631,11 @@ def menu_scene(show_page=None):
 def main(argv):
     show_page = None
     if len(argv) > 1 and argv[0] == "--show-page":
-        show_page = int(argv[1])
+        show_page = argv[1] if argv[1] == "notice" else int(argv[1])
         argv = argv[2:]
     assets = argv[0] if argv else "assets"
     write_generated(assets, "scenes/menu.json", menu_scene(show_page), GENERATED)
-    print("wrote the menu scene" + ("" if show_page is None else " with page %d shown" % show_page))
+    print("wrote the menu scene" + ("" if show_page is None else " with page %s shown" % show_page))
     missing = [t for t in SERVICE_TYPES if not service(t)]
     if missing:
         print("left out until the game registers them: %s" % ", ".join(missing))
