@@ -6,8 +6,8 @@
 #   --screen WxH       the window's size (default 1280x720)
 #   --save "K=V ..."   start from a save holding these keys (a returning player, a time of day)
 #   --script FILE      run this script (`click`, `key`, `screenshot NAME.png` ...) instead of 20
-#                      frames and one picture; every picture it writes is checked. A script that
-#                      names a widget the scene lacks fails the run.
+#                      frames and one picture; every picture it writes is checked, and a click or
+#                      key that reaches no widget fails the test.
 set -euo pipefail
 bin=$(realpath "$1") check=$(realpath "$2")
 shift 2
@@ -48,7 +48,12 @@ PY
     python3 "$check" "$out/$scene.png" "$width" "$height"
   else
     mkdir -p "$out/$scene"
-    (cd "$out/$scene" && "${run[@]}" --script "$script")
+    (cd "$out/$scene" && "${run[@]}" --script "$script") 2> >(tee "$out/$scene.log" >&2)
+    # A click or key that reached no widget leaves the pictures after it meaningless.
+    if grep -E "did not take the touch|no object named|not bound to anything" "$out/$scene.log"; then
+      echo "$script: a touch or key missed (above)" >&2
+      exit 1
+    fi
     shots=$(cd "$out/$scene" && ls *.png 2> /dev/null | sort || true)
     [ -n "$shots" ] || { echo "$script wrote no picture" >&2; exit 1; }
     for shot in $shots; do python3 "$check" "$out/$scene/$shot" "$width" "$height"; done
