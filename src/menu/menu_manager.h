@@ -123,10 +123,11 @@ class menuManager : public Component {
   Ref<Object> quitConfirmPage;  // "leave the game?" with quitYesBut and quitNoBut
   Ref<Object> noticePage;       // what the save has to tell the player, with noticeCloseBut
   Ref<Text> noticeText;
-  // The save status the player was last told about (a SaveStatus; saving: nothing told), and
-  // the game-independent seconds until the status is looked at again.
-  int noticeSaveStatus = 0;
-  float noticeCheckIn = 0;
+  float noticeCheckIn = 0;  // real seconds until the save status is looked at again
+  // What the player has been told this run: the save's start-up notice, and the save status
+  // last told (a SaveStatus; saving: none). Told once per run, not at every menu entry.
+  inline static bool startupNoticeTold = false;
+  inline static int saveStatusTold = 0;
 
   menuManager();
   void describe(Fields& f) override;
@@ -136,6 +137,8 @@ class menuManager : public Component {
   void update() override;  // the cover's fades, the save status
 
   int CurrentPage() const { return currentPage; }
+  // Forgets what the player was told, as a new run would (listed for resetStaticState()).
+  static void resetForTests();
 
   // --- pages (menu_manager.cpp) -------------------------------------------------------------
   void changePage(int numberPage);
