@@ -6,8 +6,9 @@
 #   --screen WxH       the window's size (default 1280x720)
 #   --save "K=V ..."   start from a save holding these keys (a returning player, a time of day)
 #   --script FILE      run this script (`click`, `key`, `screenshot NAME.png` ...) instead of 20
-#                      frames and one picture; every picture it writes is checked, and a click or
-#                      key that reaches no widget fails the test.
+#                      frames and one picture; every picture it writes is checked (each differs
+#                      from the one before it by name), and a click or key that reaches no
+#                      widget fails the test.
 set -euo pipefail
 bin=$(realpath "$1") check=$(realpath "$2")
 shift 2
@@ -56,6 +57,12 @@ PY
     fi
     shots=$(cd "$out/$scene" && ls *.png 2> /dev/null | sort || true)
     [ -n "$shots" ] || { echo "$script wrote no picture" >&2; exit 1; }
-    for shot in $shots; do python3 "$check" "$out/$scene/$shot" "$width" "$height"; done
+    # In the order of their names, each picture differs from the one before: a script names
+    # its pictures so that each follows an action that changes what is shown.
+    prev=""
+    for shot in $shots; do
+      python3 "$check" "$out/$scene/$shot" "$width" "$height" ${prev:+--differs "$out/$scene/$prev"}
+      prev=$shot
+    done
   fi
 done
