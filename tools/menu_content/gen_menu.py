@@ -192,11 +192,12 @@ def price_tag(name, pos, size, font, active=True):
 def menu_bar():
     ad_up = [{"target": Ref("AdHelper"), "method": "Ad2Coin"}] if service("AdHelper") else []
     children = [
-        ui("coinPanel", rect(anchor=(0, 0.5), pos=(40, 0), size=(290, 90), pivot=(0, 0.5)),
+        # Room for eight digits.
+        ui("coinPanel", rect(anchor=(0, 0.5), pos=(40, 0), size=(330, 90), pivot=(0, 0.5)),
            [image("uiPanel", "#0B1222D0")], [
-               icon("coinIcon", (-100, 0), 70, "uiCoin"),
-               text("coinCountText", (35, 0), (190, 80), "0", 52, GOLD_TEXT)]),
-        button("ad2CoinBut", (350, 0), (210, 90), ORANGE, ad_up, [
+               icon("coinIcon", (-120, 0), 70, "uiCoin"),
+               text("coinCountText", (35, 0), (240, 80), "0", 48, GOLD_TEXT)]),
+        button("ad2CoinBut", (390, 0), (210, 90), ORANGE, ad_up, [
             icon("icon", (-58, 0), 64, "uiVideo"),
             text("caption", (30, 0), (120, 80), "+100", 42)], anchor=(0, 0.5), pivot=(0, 0.5)),
     ]
@@ -234,7 +235,7 @@ def level_page():
                [icon("icon", (0, 0), 80, "uiNext")]),
     ] + dots + [
         panel("levelBestScorePanel", (-564.76 + best_w / 2, -300), (best_w, 70), [
-            ui("bestScoreLevelText", rect(**STRETCH), [label("最好成绩: 0", 38, GOLD_TEXT)])]),
+            ui("bestScoreLevelText", rect(**STRETCH), [label("最好成绩: 0", 36, GOLD_TEXT)])]),
         button("dayTimeSwitch", (420, -300), (240, 84), GREY, bind("changeDayTime"), [
             ui("sunImage", rect(pos=(-55, 0), size=(64, 64)), [image("menuIconSun", "#FFD54F")]),
             ui("moonImage", rect(pos=(55, 0), size=(64, 64)),
