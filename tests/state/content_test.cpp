@@ -98,7 +98,7 @@ TEST_F(ContentTest, TheMenuSceneHoldsTheGameTablesAndTheLoadTakesThem) {
     EXPECT_GT(globalManager::audioEffectClips[i]->length, 0.0f) << "clip " << i;
   }
 
-  Object* title = world_.find("Canvas/title");
+  Object* title = world_.find("mainCanvasScaler/menuBar/title");
   ASSERT_NE(title, nullptr);
   ASSERT_NE(JsonDataManager::Instance().FindLocalizationText("title", 0), nullptr);
   EXPECT_EQ(title->getComponent<Text>()->text, "RAGFLIP");

@@ -173,9 +173,16 @@ def panel(name, pos, size, children=(), color=PANEL, active=True):
     return ui(name, rect(pos=pos, size=size), [image("uiPanel", color)], children, active=active)
 
 
+# The host's advert placement asked for each time a page is shown.
+PAGE_PLACEMENTS = {0: "homePage", 4: "set"}
+
+
 def page(number, children):
     # Hidden in the scene: the driver shows page 0 at start and each page as it is chosen.
-    return ui("menuPages%d" % number, rect(**STRETCH), [], children, active=False)
+    comps = []
+    if number in PAGE_PLACEMENTS and service("JumpSceneOpenAD"):
+        comps.append({"type": "JumpSceneOpenAD", PAGE_PLACEMENTS[number]: True})
+    return ui("menuPages%d" % number, rect(**STRETCH), comps, children, active=False)
 
 
 def price_tag(name, pos, size, font, active=True):
@@ -207,6 +214,10 @@ def menu_bar():
                                bind("changePage", number), [
                                    icon("icon", (0, 16), 60, sprite),
                                    text("caption", (0, -34), (140, 40), caption, 30)]))
+    # The game's name, in the player's language (assets/localization/menu.json).
+    children.append(ui("title", rect(anchor=(1, 0.5), pos=(-40, 0), size=(280, 100),
+                                     pivot=(1, 0.5)),
+                       [label("布偶翻转", 56, GOLD_TEXT, MIDDLE_RIGHT), {"type": "LocalText"}]))
     return ui("menuBar", rect(anchor=(0, 1), anchor_max=(1, 1), pivot=(0.5, 1), size=(0, 130)),
               [image(None, BAR)], children)
 
