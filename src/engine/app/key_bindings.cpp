@@ -181,8 +181,8 @@ bool KeyBindings::scriptKey(WorldImpl& world, std::string_view key, bool down) {
     std::fprintf(stderr, "key %.*s: not bound to anything\n", static_cast<int>(key.size()),
                  key.data());
   const bool acted = this->key(world, key, down);
-  if (!bound && nav != Navigation::None && down && !acted)
-    std::fprintf(stderr, "key %.*s: not bound to anything, and no focus to start, move or press\n",
+  if (!bound && nav != Navigation::None && down && !acted && !focus())
+    std::fprintf(stderr, "key %.*s: not bound to anything, and nothing has the focus\n",
                  static_cast<int>(key.size()), key.data());
   return acted;
 }

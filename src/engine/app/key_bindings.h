@@ -53,8 +53,8 @@ class KeyBindings {
   // started or moved) or lifted its finger (up). A key already down does nothing until it is up
   // again.
   bool key(WorldImpl& world, std::string_view key, bool down);
-  // A key from a script: as key(), and says so on stderr when the key is bound to nothing and
-  // (pressed) did nothing with the focus either (a typo, or a script that lost its way). Keys
+  // A key from a script: as key(), and says so on stderr when the key is bound to nothing and,
+  // pressed, left nothing with the focus either (a typo, or a script that lost its way). Keys
   // pressed in the window stay quiet.
   bool scriptKey(WorldImpl& world, std::string_view key, bool down);
   // Lifts every finger a held key put down (the window lost focus).

@@ -194,7 +194,7 @@ void appendFocusRing(UiDrawList& list, const Rect& around, Vec2 screenSize) {
   // 4 pixels of light band at 900 pixels high, never under 2; the dark edge half as wide.
   const float band = std::max(2.0f, std::round(screenSize.y / 225.0f));
   const float edge = std::max(1.0f, std::round(band * 0.5f));
-  const float gap = band * 0.5f;  // between the widget and the band
+  const float gap = band;  // between the widget and the ring
   const UiTexture white{nullptr, -1};
   if (list.batches.empty() || !(list.batches.back().texture == white))
     list.batches.push_back({white, list.vertices.size(), 0});
