@@ -90,7 +90,7 @@ const Focusable* nextInDirection(const std::vector<Focusable>& widgets, const Re
   const Vec2 across = horizontal ? Vec2(0, 1) : Vec2(1, 0);
   struct Rank {
     bool sameRow;
-    float score, across;
+    float score, along, across;
   };
   auto rankOf = [&](const Rect& r) {
     const Vec2 d = r.center() - from.center();
@@ -98,13 +98,16 @@ const Focusable* nextInDirection(const std::vector<Focusable>& widgets, const Re
     const int axis = horizontal ? 1 : 0;
     const bool sameRow = std::min(r.max[axis], from.max[axis]) > std::max(r.min[axis], from.min[axis]);
     const float along = glm::dot(d, way);
-    return Rank{sameRow, sameRow ? along : along + 2 * a, a};
+    return Rank{sameRow, sameRow ? along : along + 2 * a, along, a};
   };
   const Focusable* best = nullptr;
   Rank bestRank{};
   for (const Focusable& w : widgets) {
     if (w.object == skip || glm::dot(w.rect.center() - from.center(), way) <= kTie) continue;
     const Rank r = rankOf(w.rect);
+    // Steeper than two across for one along is another way, not this one: the bottom row's
+    // left button does not lead left to a corner button at the top.
+    if (!r.sameRow && r.across > 2 * r.along) continue;
     bool better = !best;
     if (best) {
       int c = r.sameRow != bestRank.sameRow ? (r.sameRow ? -1 : 1) : 0;
