@@ -105,9 +105,9 @@ const Focusable* nextInDirection(const std::vector<Focusable>& widgets, const Re
   for (const Focusable& w : widgets) {
     if (w.object == skip || glm::dot(w.rect.center() - from.center(), way) <= kTie) continue;
     const Rank r = rankOf(w.rect);
-    // Steeper than two across for one along is another way, not this one: the bottom row's
-    // left button does not lead left to a corner button at the top.
-    if (!r.sameRow && r.across > 2 * r.along) continue;
+    // More across than along is the other arrow's way, not this one: the bottom row's left
+    // button does not lead left to a corner button at the top.
+    if (!r.sameRow && r.across > r.along + kTie) continue;
     bool better = !best;
     if (best) {
       int c = r.sameRow != bestRank.sameRow ? (r.sameRow ? -1 : 1) : 0;

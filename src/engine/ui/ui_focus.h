@@ -42,10 +42,10 @@ bool isTouchable(const UiSystem& ui, Object& o);
 // pixel). Those that share a row with `from` (for Left and Right: their vertical extents
 // overlap; for Up and Down: their horizontal extents) come first, nearest along the way; the
 // others after them, by the distance along the way plus twice the distance across it, and only
-// when they lie no more than two across for one along (a steeper step belongs to the other
-// arrow: every widget lies within that of one arrow or the other, seen from any other). Ties
-// (within half a pixel) go to the one nearer across, then to the one above, then to the one on
-// the left. `skip` is left out (the focused widget itself).
+// when they lie no further across than along (within 45 degrees of the way: a steeper step
+// belongs to the arrow across, and so every widget lies that way of one arrow or another, seen
+// from any other). Ties (within half a pixel) go to the one nearer across, then to the one
+// above, then to the one on the left. `skip` is left out (the focused widget itself).
 const Focusable* nextInDirection(const std::vector<Focusable>& widgets, const Rect& from,
                                  FocusDirection dir, const Object* skip = nullptr);
 // The widget whose centre is nearest `point`; ties go to the one above, then the one on the left.

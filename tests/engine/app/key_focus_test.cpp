@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"the row first, then off it", {"UP", "RIGHT", "RIGHT"}, "side"},
         WalkCase{"an even choice goes to the one above", {"UP", "RIGHT", "RIGHT", "LEFT"}, "r0c2"},
         WalkCase{"right off the grid", {"RIGHT", "RIGHT"}, "side"},
-        // r1c2 is nearer, but 260 pixels aside for 100 down.
+        // r1c2 is nearer, but 260 pixels aside for 100 down; r2c1 is 560 aside for 300.
         WalkCase{"a steep step aside is not that way", {"RIGHT", "RIGHT", "DOWN"}, "r2c2"},
         WalkCase{"and back along the row", {"RIGHT", "LEFT", "LEFT"}, "r1c0"}),
     test::namedBy([](const WalkCase& c) { return std::string(c.name); }));
