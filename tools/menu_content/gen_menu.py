@@ -478,9 +478,11 @@ def quit_page():
     return overlay("quitConfirmPage", [
         panel("quitDialog", (0, 0), (780, 420), color="#16223AF0"),
         text("quitTitle", (0, 90), (700, 100), "退出游戏？", 60),
-        icon_text_button("quitYesBut", (-180, -90), (300, 100), RED, bind("quitGame"),
+        # No sits on the left, nearest the quit button: the keys' focus, moving on from that
+        # button once the page covers it, lands on No, so Enter pressed twice does not quit.
+        icon_text_button("quitYesBut", (180, -90), (300, 100), RED, bind("quitGame"),
                          "menuIconQuit", "退出"),
-        icon_text_button("quitNoBut", (180, -90), (300, 100), BLUE, bind("cancelQuit"),
+        icon_text_button("quitNoBut", (-180, -90), (300, 100), BLUE, bind("cancelQuit"),
                          "uiPrev", "取消"),
     ], extra)
 

@@ -122,9 +122,11 @@ bool KeyBindings::navigate(const std::string& k, Navigation nav) {
     if (!start) return false;
     focus_ = start->object;
     focusRect_ = start->rect;
+    focusPlacedByArrow_ = true;
     return true;
   }
   if (nav == Navigation::Press) {
+    if (k == "SPACE" && !focusPlacedByArrow_) return false;
     const int id = nextPointer_++;
     // refreshFocus has just measured the widget where it stands now.
     ui_->pointerDown(id, focusRect_.center());
@@ -139,6 +141,7 @@ bool KeyBindings::navigate(const std::string& k, Navigation nav) {
   if (!next) return false;
   focus_ = next->object;
   focusRect_ = next->rect;
+  focusPlacedByArrow_ = true;
   return true;
 }
 
@@ -166,6 +169,7 @@ void KeyBindings::refreshFocus() {
   }
   focus_ = next->object;
   focusRect_ = next->rect;
+  focusPlacedByArrow_ = false;
 }
 
 std::optional<Rect> KeyBindings::focusRect() const {

@@ -86,6 +86,10 @@ class KeyBindings {
   int nextPointer_ = 1 << 19;
   Ref<Object> focus_;
   Rect focusRect_;  // where the focused widget was last seen on screen
+  // The arrows put the focus where it is. Space (the pad's A) presses it only then: after the
+  // focused widget went away (a page closed) the ring moves on to the nearest widget, and a
+  // player pressing A in flight, with the jump button hidden, must not press that one.
+  bool focusPlacedByArrow_ = false;
 };
 
 // The bindings of the run (kept in the installed runtime).

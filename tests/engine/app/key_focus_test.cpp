@@ -191,6 +191,16 @@ TEST_F(KeyFocusTest, AFocusedWidgetThatCannotBeReachedPassesTheFocusToTheNearest
   keyBindings().refreshFocus();
   // r0c2 and r2c2 are both 200 pixels away; the one above takes it.
   EXPECT_EQ(focused(), "r0c2");
+  // The player did not put it there: Space (the pad's A, mashed in flight) leaves it alone,
+  // Enter presses it, and once an arrow has moved the ring Space presses again.
+  EXPECT_FALSE(tap("SPACE"));
+  EXPECT_EQ(probe("r0c2").downs, 0);
+  EXPECT_TRUE(tap("RETURN"));
+  EXPECT_EQ(probe("r0c2").downs, 1);
+  tap("LEFT");
+  tap("RIGHT");
+  EXPECT_TRUE(tap("SPACE"));
+  EXPECT_EQ(probe("r0c2").downs, 2);
 
   // Covered is unreachable as well: side is 280 pixels away, r0c1 300 (r1c2 is still hidden).
   object("cover").getComponent<RectTransform>()->anchoredPosition = Vec2(300, 200);
