@@ -605,43 +605,10 @@ def audio_sources():
 
 # --- the interface -------------------------------------------------------------------------------
 
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), anchor_max=None,
-         rot=0):
-    c = {"type": "RectTransform", "anchorMin": list(anchor),
-         "anchorMax": list(anchor_max or anchor), "pivot": list(pivot),
-         "anchoredPosition": [r(pos[0]), r(pos[1])], "sizeDelta": [r(size[0]), r(size[1])]}
-    if rot:
-        c["zRotation"] = rot
-    return c
-
-
-STRETCH = dict(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
-MIDDLE_LEFT, MIDDLE_CENTER, MIDDLE_RIGHT = 3, 4, 5
-
-
-def ui(name, rt, comps=(), children=(), active=True):
-    return obj(name, comps=[rt] + list(comps), children=list(children) or None, active=active)
-
-
-def image(sprite, color, touch=False):
-    c = {"type": "Image", "color": color, "raycastTarget": touch}
-    if sprite:
-        c["sprite"] = sprite
-    return c
-
-
-def label(text, size, color="#FFFFFF", align=MIDDLE_CENTER, font=None):
-    c = {"type": "Text", "text": text, "fontSize": size, "color": color, "alignment": align}
-    if font:
-        c["font"] = font
-    return c
-
-
-def shade(hex_color, k):
-    h = hex_color.lstrip("#")
-    rgb = [int(h[i:i + 2], 16) for i in (0, 2, 4)]
-    a = h[6:8] if len(h) == 8 else "FF"
-    return "#" + "".join("%02X" % int(round(c * k)) for c in rgb) + a
+# The interface's building blocks, shared with the menu's generator (tools/scene_content/).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene_content"))
+from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, image,  # noqa: E402,F401
+                      label, rect, shade, touch_button, ui)
 
 
 def binding(method, arg=None):
@@ -652,32 +619,6 @@ def binding(method, arg=None):
     if arg is not None:
         a["arg"] = arg
     return [a]
-
-
-def touch_button(name, rt, bg_sprite, bg, icon_sprite, icon_size, down=(), up=(), swaps=None,
-                 first=None, extra_after=(), icon_pos=(0, 0), icon_color="#FFFFFF",
-                 active=True, icon_name="icon"):
-    """The game's touch button: its own image takes the touch; child 0 a decoration or caption,
-    child 1 the icon (its swap image), then whatever follows."""
-    icon = ui(icon_name, rect(pos=icon_pos, size=(icon_size, icon_size)),
-              [image(icon_sprite, icon_color)])
-    children = [first or ui("ring", rect(**STRETCH), [image("uiRing", "#FFFFFF55")]), icon]
-    children += list(extra_after)
-    comp = {"type": "button", "interactable": True,
-            "targetGraphics": [Own(), Own(icon_name)],
-            "pressColor": [shade(bg, 0.65), "#BBBBBBFF"],
-            "swapSpriteGraphics": Own(icon_name),
-            "touchDown": list(down), "touchUp": list(up)}
-    if swaps:
-        comp["swapSprites"] = swaps
-    return ui(name, rt, [image(bg_sprite, bg, touch=True), comp], children, active=active)
-
-
-class Own:
-    """A reference to the object whose component holds it, or to one of its children."""
-
-    def __init__(self, child=None):
-        self.child = child
 
 
 def caption(text):

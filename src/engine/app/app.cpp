@@ -78,7 +78,10 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   world_.addSystem(physics_.get());
   world_.addSystem(animation_.get());
   world_.addSystem(&renderSceneSystem());
-  world_.onSceneSwitched = [this] { store_->checkpoint(); };
+  world_.onSceneSwitched = [this] {
+    store_->checkpoint();
+    keyBindings().dropFocus();
+  };
   if (startScene.buildIndex >= 0)
     world_.loadSceneNow(startScene.buildIndex);
   else
@@ -108,6 +111,8 @@ bool App::frame() {
   if (!frontend_->pumpEvents(world_)) return false;
   games_->poll();
   world_.runFrame(dt);
+  // A page the frame hid or showed has moved the focus before it is drawn.
+  keyBindings().refreshFocus();
   frontend_->render(world_);
   return !frontend_->screen().quitRequested();
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "engine/app/key_bindings.h"
 #include "engine/core/json_fields.h"
 #include "platform/ui.h"
 
@@ -45,6 +46,9 @@ nlohmann::ordered_json dumpState(WorldImpl& world) {
   out["scene"] = world.sceneName();
   out["frame"] = world.clock().frameCount();
   out["timeScale"] = jsonFloat(world.clock().timeScale());
+  // Filled in below, where the focused object's path (with its "#N") is known.
+  out["focus"] = nullptr;
+  const Object* focus = keyBindings().focus();
 
   Json state = Json::object();
   for (const auto& [name, describe] : stateSections()) {
@@ -60,6 +64,7 @@ nlohmann::ordered_json dumpState(WorldImpl& world) {
     std::string path = o->path();
     int use = ++pathUses[path];
     if (use > 1) path += "#" + std::to_string(use);
+    if (o == focus) out["focus"] = "@" + path;
 
     for (const auto& c : o->components())
       if (c->alive())

@@ -191,6 +191,7 @@ class DesktopFrontend final : public Frontend {
     size.windowHeight = screen_.height();
     size.renderWidth = screen_.renderWidth();
     size.renderHeight = screen_.renderHeight();
+    renderer_->setFocusRing(keyBindings().focusRect());
     renderer_->drawFrame(world, size);
   }
 

@@ -16,12 +16,22 @@ const char* padButtonKey(Uint8 button) {
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
       return "RIGHT";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "UP";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "DOWN";
     case SDL_CONTROLLER_BUTTON_B:
     case SDL_CONTROLLER_BUTTON_START:
       return "ESCAPE";
     default:
       return nullptr;
   }
+}
+
+const char* keyName(SDL_Keycode key) {
+  // SDL names it "Keypad Enter"; a script cannot write the space.
+  if (key == SDLK_KP_ENTER) return "KP_ENTER";
+  return SDL_GetKeyName(key);
 }
 
 DesktopInput::~DesktopInput() { closePads(); }
@@ -54,6 +64,7 @@ bool DesktopInput::handle(const SDL_Event& e, WorldImpl& world) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
         mouseDown_ = true;
+        keyBindings().dropFocus();
         uiInput().pointerDown(kMousePointer, Vec2(e.button.x, e.button.y));
       }
       break;
@@ -74,6 +85,7 @@ bool DesktopInput::handle(const SDL_Event& e, WorldImpl& world) {
       const int id = nextFinger_++;
       if (nextFinger_ >= (1 << 19)) nextFinger_ = kFirstFingerPointer;  // below the keys' ids
       fingers_[e.tfinger.fingerId] = id;
+      keyBindings().dropFocus();
       uiInput().pointerDown(id, fingerPosition(e.tfinger));
       break;
     }
@@ -94,10 +106,10 @@ bool DesktopInput::handle(const SDL_Event& e, WorldImpl& world) {
         if (toggleFullScreen_) toggleFullScreen_();
         break;
       }
-      keyBindings().key(world, SDL_GetKeyName(e.key.keysym.sym), true);
+      keyBindings().key(world, keyName(e.key.keysym.sym), true);
       break;
     case SDL_KEYUP:
-      keyBindings().key(world, SDL_GetKeyName(e.key.keysym.sym), false);
+      keyBindings().key(world, keyName(e.key.keysym.sym), false);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))

@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop's input events do to the game: the mouse and every finger become pointers of
-// the interface, keys and pad buttons press their widgets through the key bindings, F11 asks for
+// the interface, keys and pad buttons press their widgets or move the focus through the key
+// bindings (a mouse or finger press takes the focus away: no ring for touch players), F11 asks for
 // full screen, and losing focus lets go of everything that is held (a key released while another
 // window has focus never arrives, and a jump button held forever would keep the hero leaning).
 //
@@ -48,7 +49,12 @@ class DesktopInput {
   bool mouseDown_ = false;
 };
 
-// The key-binding name of a game pad button, or nullptr for a button without one.
+// The key-binding name of a game pad button, or nullptr for a button without one: A is SPACE
+// (the jump, or the focused widget), the d-pad the arrows, the shoulders LEFT and RIGHT, B and
+// START ESCAPE.
 const char* padButtonKey(Uint8 button);
+// The key-binding name of a key (upper-cased by the bindings): SDL's name, KP_ENTER for the
+// keypad's Enter.
+const char* keyName(SDL_Keycode key);
 
 }  // namespace rf::engine

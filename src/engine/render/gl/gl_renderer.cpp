@@ -483,6 +483,7 @@ struct Renderer::Impl {
   std::vector<WorldItem> items;
   std::vector<Billboard> billboards;
   UiDrawList uiList;
+  std::optional<Rect> focusRing;
   LabelCache labels;  // the interface's and the world's labels
 
   explicit Impl(bool es) : gles(es) {
@@ -1205,6 +1206,7 @@ struct Renderer::Impl {
           return SpriteMetrics{t.width, t.height, t.border};
         },
         uiList, &labels);
+    if (focusRing) appendFocusRing(uiList, *focusRing, Vec2(size.windowWidth, size.windowHeight));
     const UiDrawList& list = uiList;
     uploadAtlas();
     if (list.vertices.empty()) return;
@@ -1325,6 +1327,8 @@ Renderer::~Renderer() = default;
 void Renderer::drawFrame(WorldImpl& world, const FrameSize& size) {
   impl_->drawFrame(world, size);
 }
+
+void Renderer::setFocusRing(const std::optional<Rect>& around) { impl_->focusRing = around; }
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 

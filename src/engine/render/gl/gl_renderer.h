@@ -30,9 +30,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/world_impl.h"
+#include "platform/ui.h"
 
 namespace rf::engine::gl {
 
@@ -59,6 +61,9 @@ class Renderer {
 
   // Draws the frame into the window's back buffer; the caller swaps.
   void drawFrame(WorldImpl& world, const FrameSize& size);
+  // The keyboard focus ring of the frames drawn from now on, over the interface around that
+  // rectangle (window pixels, y down); nullopt: none.
+  void setFocusRing(const std::optional<Rect>& around);
   // The window's back buffer as RGB rows, top row first (call after drawFrame, before the swap).
   std::vector<uint8_t> readWindow(int width, int height);
   const RenderStats& stats() const;

@@ -190,4 +190,33 @@ void buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
     for (const auto& [o, p] : l.objects) b.object(*o, p, l.frame);
 }
 
+void appendFocusRing(UiDrawList& list, const Rect& around, Vec2 screenSize) {
+  // 4 pixels of light band at 900 pixels high, never under 2; the dark edge half as wide.
+  const float band = std::max(2.0f, std::round(screenSize.y / 225.0f));
+  const float edge = std::max(1.0f, std::round(band * 0.5f));
+  const float gap = band;  // between the widget and the ring
+  const UiTexture white{nullptr, -1};
+  if (list.batches.empty() || !(list.batches.back().texture == white))
+    list.batches.push_back({white, list.vertices.size(), 0});
+  // A frame between an inner and an outer rectangle, as four bars.
+  auto frame = [&](float inset, float width, const Vec4& color) {
+    const Vec2 lo = around.min - Vec2(inset + width), hi = around.max + Vec2(inset + width);
+    const Vec2 innerLo = lo + Vec2(width), innerHi = hi - Vec2(width);
+    const Rect bars[4] = {{lo, {hi.x, innerLo.y}},
+                          {{lo.x, innerHi.y}, hi},
+                          {{lo.x, innerLo.y}, {innerLo.x, innerHi.y}},
+                          {{innerHi.x, innerLo.y}, {hi.x, innerHi.y}}};
+    for (const Rect& r : bars) {
+      const UiVertex a{r.min, {0, 0}, color}, b{{r.max.x, r.min.y}, {1, 0}, color},
+          c{r.max, {1, 1}, color}, d{{r.min.x, r.max.y}, {0, 1}, color};
+      for (const UiVertex& v : {a, b, c, a, c, d}) list.vertices.push_back(v);
+      list.batches.back().count += 6;
+    }
+  };
+  const Vec4 dark(0.05f, 0.05f, 0.08f, 0.85f), light(1.0f, 0.86f, 0.2f, 1.0f);
+  frame(gap, edge, dark);                // inside the band
+  frame(gap + edge + band, edge, dark);  // outside it
+  frame(gap + edge, band, light);
+}
+
 }  // namespace rf::engine::gl

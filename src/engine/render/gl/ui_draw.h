@@ -57,6 +57,12 @@ using SpriteMetricsFn = std::function<SpriteMetrics(const Sprite*)>;
 void buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
                      const SpriteMetricsFn& metrics, UiDrawList& out,
                      LabelCache* labels = nullptr);
+// The keyboard and pad focus ring around `around` (screen pixels, y down): a light band over a
+// dark edge, so that it shows on light and dark pictures alike, just outside the rectangle and
+// scaled with the screen's height. Appended to `list` as untextured triangles, over everything
+// already in it; not listed among the elements (it is no object's).
+void appendFocusRing(UiDrawList& list, const Rect& around, Vec2 screenSize);
+
 inline UiDrawList buildUiDrawList(World& world, Vec2 screenSize, TextEngine& text,
                                   const SpriteMetricsFn& metrics) {
   UiDrawList list;

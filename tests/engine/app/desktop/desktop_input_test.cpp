@@ -130,6 +130,21 @@ TEST_F(DesktopInputTest, AHiddenButtonIgnoresItsKeyAsItIgnoresATouch) {
   EXPECT_EQ(jump_->downs, 0);
 }
 
+TEST_F(DesktopInputTest, ArrowsShowTheFocusAndAMouseOrFingerPressTakesItAway) {
+  send(key(SDL_KEYDOWN, SDLK_DOWN));
+  send(key(SDL_KEYUP, SDLK_DOWN));
+  ASSERT_NE(keyBindings().focus(), nullptr);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+  send(mouse(SDL_MOUSEBUTTONUP, 10, 10));
+  EXPECT_EQ(keyBindings().focus(), nullptr);
+
+  send(key(SDL_KEYDOWN, SDLK_RIGHT));
+  send(key(SDL_KEYUP, SDLK_RIGHT));
+  ASSERT_NE(keyBindings().focus(), nullptr);
+  send(finger(SDL_FINGERDOWN, 4, 0.01f, 0.01f));
+  EXPECT_EQ(keyBindings().focus(), nullptr);
+}
+
 TEST_F(DesktopInputTest, CloseEndsTheGameAndF11AsksForFullScreen) {
   EXPECT_TRUE(send(key(SDL_KEYDOWN, SDLK_F11)));
   EXPECT_EQ(fullScreenToggles_, 1);
@@ -144,7 +159,14 @@ TEST(PadButtons, MapOntoTheKeysOfTheSameActions) {
   EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), "LEFT");
   EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), "RIGHT");
   EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_START), "ESCAPE");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_DPAD_UP), "UP");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "DOWN");
   EXPECT_EQ(padButtonKey(SDL_CONTROLLER_BUTTON_Y), nullptr);
+}
+
+TEST(KeyNames, AreTheBindingsNamesOfTheKeys) {
+  EXPECT_STREQ(keyName(SDLK_RETURN), "Return");
+  EXPECT_STREQ(keyName(SDLK_KP_ENTER), "KP_ENTER") << "SDL's own name has a space in it";
 }
 
 }  // namespace

@@ -151,5 +151,37 @@ TEST_F(UiDrawing, DisabledCanvasAndDisabledImageDrawNothing) {
   EXPECT_EQ(order, (std::vector<std::string>{"back", "badge"}));
 }
 
+TEST_F(UiDrawing, TheFocusRingGoesRoundTheRectangleOverEverythingAndCoversNoneOfIt) {
+  loadSceneText("layers", kLayers);
+  UiDrawList list = draw();
+  const size_t before = list.vertices.size();
+  const Rect around{{440, 260}, {840, 460}};
+  appendFocusRing(list, around, Vec2(1280, 720));
+  ASSERT_GT(list.vertices.size(), before);
+  EXPECT_EQ(list.batches.back().texture, UiTexture{}) << "untextured";
+  EXPECT_EQ(list.batches.back().first + list.batches.back().count, list.vertices.size());
+
+  // Whether the ring's triangles cover `p`.
+  auto ringAt = [&](Vec2 p) {
+    for (size_t i = before; i + 2 < list.vertices.size(); i += 3) {
+      const Vec2 a = list.vertices[i].position, b = list.vertices[i + 1].position,
+                 c = list.vertices[i + 2].position;
+      auto side = [](Vec2 u, Vec2 v, Vec2 w) {
+        return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+      };
+      const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
+      if (!((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0))) return true;
+    }
+    return false;
+  };
+  const Vec2 mid = around.center();
+  for (const Vec2 out : {Vec2(mid.x, 255), Vec2(mid.x, 465), Vec2(435, mid.y), Vec2(845, mid.y)})
+    EXPECT_TRUE(ringAt(out)) << "just outside at " << out.x << ", " << out.y;
+  for (const Vec2 in : {mid, Vec2(mid.x, 261), Vec2(mid.x, 459), Vec2(441, mid.y), Vec2(839, mid.y)})
+    EXPECT_FALSE(ringAt(in)) << "inside at " << in.x << ", " << in.y;
+  for (const Vec2 far : {Vec2(mid.x, 230), Vec2(870, mid.y)})
+    EXPECT_FALSE(ringAt(far)) << "a thin line, not a slab: " << far.x << ", " << far.y;
+}
+
 }  // namespace
 }  // namespace rf::engine::gl
