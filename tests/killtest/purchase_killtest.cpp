@@ -1,9 +1,9 @@
 // Purchases under hard kills: a child process runs the whole game headless (engine::App, the
 // menu scene, the SQLite save) and buys jump power and flip speed levels, tricks and outfits
-// through the menu driver's own operations as fast as it can; it is killed with SIGKILL at a
-// random moment of its purchases. The parent then reads the save and checks it, and the next
-// round's child starts the game on that very file and goes on buying. Once everything is bought
-// the save starts over from the returning player it began as.
+// through the operations of the menu scene's own driver as fast as it can; it is killed with
+// SIGKILL at a random moment of its purchases. The parent then reads the save and checks it, and
+// the next round's child starts the game on that very file and goes on buying. Once everything
+// is bought the save starts over from the returning player it began as.
 //
 //   ragflip_purchase_killtest [--kills N] [--max-delay-ms MS] [--seed S] [--dir DIR]
 //                             [--assets DIR]
@@ -309,9 +309,9 @@ Checked readSave(const fs::path& file) {
 // What the child tells the parent, one fixed-size message each (atomic on a pipe).
 struct Message {
   enum Kind : int32_t {
-    ready,      // the game started on the save and holds what the file holds; item: 1 when the
-                // purchases go through the scene's own driver, 0 through a bare one
-    badStart,   // the start-up complained, or its state is not the file's (details on stderr)
+    ready,      // the game started on the save, holds what the file holds, its menu driver live
+    badStart,   // the start-up complained, its state is not the file's, or the menu has no
+                // driver (details on stderr)
     buying,     // item: the purchase about to be made
     bought,     // item: the driver's call returned with the purchase made
     refused,    // item: the driver's call returned without making it (details on stderr)
@@ -328,22 +328,6 @@ struct Message {
 void send(int fd, Message::Kind kind, int item = -1) {
   const Message m{kind, static_cast<int32_t>(item)};
   if (write(fd, &m, sizeof m) != sizeof m) childExit(5);
-}
-
-// The scene's menu driver. A menu scene without its driver object gets a bare one, with the two
-// price labels that the upgrade purchases charge by: the purchases, the store and the start-up
-// load are the same either way.
-rf::menuManager& menuDriver(rf::engine::App& app, bool& scenes) {
-  scenes = rf::menuManager::instance.get() != nullptr;
-  if (scenes) return *rf::menuManager::instance.get();
-  rf::Object* holder = app.world().createObject("menuManager");
-  rf::Object* jumpLabel = app.world().createObject("jumpPowerPriceText", holder);
-  rf::Object* flipLabel = app.world().createObject("flipSpeedPriceText", holder);
-  auto* m = holder->addComponent<rf::menuManager>();
-  m->jumpPowerPriceText = jumpLabel->addComponent<rf::Text>();
-  m->flipSpeedPriceText = flipLabel->addComponent<rf::Text>();
-  app.frame();  // its start-up
-  return *m;
 }
 
 // Makes one purchase through the driver as a player would: the page that sells it opened, the
@@ -408,9 +392,15 @@ struct ChildPlan {
     pause();
     childExit(3);
   }
-  bool scenes = false;
-  rf::menuManager& m = menuDriver(app, scenes);
-  send(fd, Message::ready, scenes ? 1 : 0);
+  rf::menuManager* driver = rf::menuManager::instance.get();
+  if (!driver) {
+    std::fprintf(stderr, "round %d: the menu scene has no live menu driver\n", plan.round);
+    send(fd, Message::badStart);
+    pause();
+    childExit(3);
+  }
+  rf::menuManager& m = *driver;
+  send(fd, Message::ready);
 
   for (int step = 0;; ++step) {
     const Holdings before = holdingsInGame();
@@ -533,7 +523,6 @@ int main(int argc, char** argv) {
   const double guessUs = maxDelayMs * 1000.0 / static_cast<double>(shop.items.size());
 
   const auto started = std::chrono::steady_clock::now();
-  long long bareDrivers = 0;  // starts on a menu scene without its driver
   long long killsMade = 0, purchases = 0, killsInFlight = 0, idleKills = 0, inFlightStored = 0,
             torn = 0, lost = 0, damaged = 0, badStarts = 0, refusals = 0, unexpectedEnds = 0,
             garbled = 0, sets = 0;
@@ -564,7 +553,6 @@ int main(int argc, char** argv) {
       switch (msg.kind) {
         case Message::ready:
           ready = true;
-          bareDrivers += msg.item == 1 ? 0 : 1;
           readyAt = std::chrono::steady_clock::now();
           break;
         case Message::badStart:
@@ -713,11 +701,6 @@ int main(int argc, char** argv) {
       killsMade, killsInFlight, idleKills, purchases, firstUs.or_(0) / 1000, nextUs.or_(0) / 1000,
       sets, inFlightStored, torn, lost, damaged, badStarts, refusals, unexpectedEnds, garbled,
       seconds);
-  if (bareDrivers > 0)
-    std::printf(
-        "purchase kill test: the menu scene has no driver; %lld starts bought through a "
-        "bare one\n",
-        bareDrivers);
   const bool ok = torn == 0 && lost == 0 && damaged == 0 && badStarts == 0 && refusals == 0 &&
                   unexpectedEnds == 0 && garbled == 0;
   if (ownDir && ok) {
