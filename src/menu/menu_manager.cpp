@@ -50,7 +50,7 @@ struct PanelFit {
   float x, width;
 };
 constexpr PanelFit kBestScorePanel[] = {
-    {-396.79f, 335.93f}, {-385.78f, 357.96f}, {-374.68f, 380.17f},    {-364.54f, 400.45f},
+    {-396.79f, 335.93f},   {-385.78f, 357.96f}, {-374.68f, 380.17f}, {-364.54f, 400.45f},
     {-352.4301f, 424.67f}, {-341.15f, 447.22f}, {-329.62f, 470.28f}, {-318.61f, 492.31f}};
 constexpr size_t kBestScorePanelShortest = 13;
 
@@ -109,12 +109,11 @@ void menuManager::describe(Fields& f) {
             jumpPowerPlusBut, jumpPlusBuyBut, flipSpeedMinusBut, flipSpeedPlusBut,
             flipSpeedPlusBuyBut, jumpPowerCells, flipSpeedCells, jumpPowerCellColor,
             flipSpeedCellColor, jumpPowerPriceText, flipSpeedPriceText, statsValues,
-            settingMusicText, settingAudioEffectsText, settingsGraphicsQText,
-            recordGameplayButText, trickBut, trickButColors, shopHeroMeshRenderer,
-            skinColorBorder, hairColorBorder, clothBorder, skinColorCells, hairColorCells,
-            clothPageStatusText, clothPageIndex, clothPageIndexMax, clothBut, clothPageBackBut,
-            clothPageNextBut, sunImage, moonImage, quitConfirmPage, noticePage, noticeText,
-            noticeCheckIn);
+            settingMusicText, settingAudioEffectsText, settingsGraphicsQText, recordGameplayButText,
+            trickBut, trickButColors, shopHeroMeshRenderer, skinColorBorder, hairColorBorder,
+            clothBorder, skinColorCells, hairColorCells, clothPageStatusText, clothPageIndex,
+            clothPageIndexMax, clothBut, clothPageBackBut, clothPageNextBut, sunImage, moonImage,
+            quitConfirmPage, noticePage, noticeText, noticeCheckIn);
 }
 
 void menuManager::awake() {
@@ -292,8 +291,8 @@ void menuManager::refreshLevelPage() {
 
 void menuManager::refreshStatisticsPage() {
   const statsData& s = stats();
-  const int values[] = {s.totalScore, s.jumps,  s.doubleFlips, s.tripleFlips,
-                        s.mathes,     s.totalCoinsReceived, s.falls};
+  const int values[] = {s.totalScore,         s.jumps, s.doubleFlips, s.tripleFlips, s.mathes,
+                        s.totalCoinsReceived, s.falls};
   for (int i = 0; i < static_cast<int>(std::size(values)); ++i)
     setText(at(statsValues, i), std::to_string(values[i]));
 }

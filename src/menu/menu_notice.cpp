@@ -22,11 +22,14 @@ const bool kResetListed = addStaticStateReset(&menuManager::resetForTests);
 // The sentence for a status that keeps nothing, or empty for `saving`.
 std::string statusSentence(int status) {
   switch (static_cast<SaveStatus>(status)) {
-    case SaveStatus::saving: return {};
-    case SaveStatus::retrying: return "Progress cannot be saved right now; the game keeps trying.";
+    case SaveStatus::saving:
+      return {};
+    case SaveStatus::retrying:
+      return "Progress cannot be saved right now; the game keeps trying.";
     case SaveStatus::readOnly:
       return "The save cannot be written: progress from now on will not be kept.";
-    case SaveStatus::memoryOnly: return "No save can be used: progress will not be kept.";
+    case SaveStatus::memoryOnly:
+      return "No save can be used: progress will not be kept.";
   }
   return {};
 }

@@ -5,12 +5,13 @@
 // coins left are the budget less the prices of exactly the items owned, whichever moment the
 // kill fell on. The next child starts from that save, so the kills land all along the sequence.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <random>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "engine/store/sqlite_store.h"
 #include "menu/menu_fixture.h"
