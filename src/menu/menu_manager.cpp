@@ -157,25 +157,25 @@ void menuManager::start() {
 void menuManager::update() {
   // Nothing is told behind the cover of a level about to load; the next menu tells it.
   if (!showLoadImage) checkSaveStatus(time().unscaledDeltaTime());
-  if (!loadImage) return;
+  // A scene without its cover changes scenes at once.
+  Image* cover = loadImage.get();
   const float dt = time().deltaTime();
-  Color& c = loadImage->color;
   if (hideLoadImage) {
-    if (c.a > 0.001f) {
-      c.a -= dt;
+    if (cover && cover->color.a > 0.001f) {
+      cover->color.a -= dt;
     } else {
-      c.a = 0;
+      if (cover) cover->color.a = 0;
       show(loadImage, false);
       hideLoadImage = false;
       socialManager::logInGC();
     }
   }
   if (showLoadImage) {
-    if (c.a < 0.999f) {
-      c.a += 3 * dt;
+    if (cover && cover->color.a < 0.999f) {
+      cover->color.a += 3 * dt;
       return;
     }
-    c.a = 1;
+    if (cover) cover->color.a = 1;
     showLoadImage = false;
     world().loadScene("level" + std::to_string(globalManager::currentLevel));
   }

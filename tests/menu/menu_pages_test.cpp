@@ -161,6 +161,16 @@ TEST_F(MenuPages, AFirstRunMutesTheMenuMusicOnly) {
   EXPECT_FALSE(m->hideLoadImage);
 }
 
+TEST_F(MenuPages, WithoutACoverTheSceneChangesAtOnce) {
+  scene["objects"].back()["components"][0]["loadImage"] = nullptr;
+  load();
+  frames(1);
+  EXPECT_EQ(games.signIns, 1);
+  m->loadLevel();
+  frames(1);
+  EXPECT_EQ(world_.sceneName(), "level0");
+}
+
 TEST_F(MenuPages, SelectingPageFiveOpensTheLeaderboardAndKeepsThePage) {
   load();
   m->changePage(1);
