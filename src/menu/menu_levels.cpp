@@ -53,8 +53,8 @@ void menuManager::changeGameMode(int gameModeNumber) {
   playEffect(*this, kClick);
   if (gameModeNumber != 0 && gameModeNumber != 1) return;
   const bool free = gameModeNumber == 1;
-  globalManager::gameMode = free ? globalManager::gameModeInfo::free
-                                 : globalManager::gameModeInfo::arcade;
+  globalManager::gameMode =
+      free ? globalManager::gameModeInfo::free : globalManager::gameModeInfo::arcade;
   // The chosen mode's button shows pressed and takes no touches. The mode is not stored.
   if (arcadeModeBut) arcadeModeBut->setActive(free);
   if (freeModeBut) freeModeBut->setActive(!free);

@@ -50,7 +50,7 @@ struct PanelFit {
   float x, width;
 };
 constexpr PanelFit kBestScorePanel[] = {
-    {-396.79f, 335.93f}, {-385.78f, 357.96f}, {-374.68f, 380.17f},    {-364.54f, 400.45f},
+    {-396.79f, 335.93f},   {-385.78f, 357.96f}, {-374.68f, 380.17f}, {-364.54f, 400.45f},
     {-352.4301f, 424.67f}, {-341.15f, 447.22f}, {-329.62f, 470.28f}, {-318.61f, 492.31f}};
 constexpr size_t kBestScorePanelShortest = 13;
 
@@ -109,12 +109,11 @@ void menuManager::describe(Fields& f) {
             jumpPowerPlusBut, jumpPlusBuyBut, flipSpeedMinusBut, flipSpeedPlusBut,
             flipSpeedPlusBuyBut, jumpPowerCells, flipSpeedCells, jumpPowerCellColor,
             flipSpeedCellColor, jumpPowerPriceText, flipSpeedPriceText, statsValues,
-            settingMusicText, settingAudioEffectsText, settingsGraphicsQText,
-            recordGameplayButText, trickBut, trickButColors, shopHeroMeshRenderer,
-            skinColorBorder, hairColorBorder, clothBorder, skinColorCells, hairColorCells,
-            clothPageStatusText, clothPageIndex, clothPageIndexMax, clothBut, clothPageBackBut,
-            clothPageNextBut, sunImage, moonImage, quitConfirmPage, noticePage, noticeText,
-            noticeCheckIn);
+            settingMusicText, settingAudioEffectsText, settingsGraphicsQText, recordGameplayButText,
+            trickBut, trickButColors, shopHeroMeshRenderer, skinColorBorder, hairColorBorder,
+            clothBorder, skinColorCells, hairColorCells, clothPageStatusText, clothPageIndex,
+            clothPageIndexMax, clothBut, clothPageBackBut, clothPageNextBut, sunImage, moonImage,
+            quitConfirmPage, noticePage, noticeText, noticeCheckIn);
 }
 
 void menuManager::awake() {
@@ -158,25 +157,25 @@ void menuManager::start() {
 void menuManager::update() {
   // Nothing is told behind the cover of a level about to load; the next menu tells it.
   if (!showLoadImage) checkSaveStatus(time().unscaledDeltaTime());
-  if (!loadImage) return;
+  // A scene without its cover changes scenes at once.
+  Image* cover = loadImage.get();
   const float dt = time().deltaTime();
-  Color& c = loadImage->color;
   if (hideLoadImage) {
-    if (c.a > 0.001f) {
-      c.a -= dt;
+    if (cover && cover->color.a > 0.001f) {
+      cover->color.a -= dt;
     } else {
-      c.a = 0;
+      if (cover) cover->color.a = 0;
       show(loadImage, false);
       hideLoadImage = false;
       socialManager::logInGC();
     }
   }
   if (showLoadImage) {
-    if (c.a < 0.999f) {
-      c.a += 3 * dt;
+    if (cover && cover->color.a < 0.999f) {
+      cover->color.a += 3 * dt;
       return;
     }
-    c.a = 1;
+    if (cover) cover->color.a = 1;
     showLoadImage = false;
     world().loadScene("level" + std::to_string(globalManager::currentLevel));
   }
@@ -292,8 +291,8 @@ void menuManager::refreshLevelPage() {
 
 void menuManager::refreshStatisticsPage() {
   const statsData& s = stats();
-  const int values[] = {s.totalScore, s.jumps,  s.doubleFlips, s.tripleFlips,
-                        s.mathes,     s.totalCoinsReceived, s.falls};
+  const int values[] = {s.totalScore,         s.jumps, s.doubleFlips, s.tripleFlips, s.mathes,
+                        s.totalCoinsReceived, s.falls};
   for (int i = 0; i < static_cast<int>(std::size(values)); ++i)
     setText(at(statsValues, i), std::to_string(values[i]));
 }

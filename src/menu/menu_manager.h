@@ -48,7 +48,7 @@ class menuManager : public Component {
   bool hideLoadImage = false;          // the cover is fading out
   bool showLoadImage = false;          // the cover is fading in; a level loads once opaque
   Ref<Canvas> mainCanvasScaler;
-  Ref<Object> backgroundImage;  // its scale, for very wide screens
+  Ref<Object> backgroundImage;              // its scale, for very wide screens
   std::vector<Ref<button>> menuBarButtons;  // by page number
   std::vector<Ref<Object>> menuPages;       // by page number; empty slots where there is none
   int currentPage = 0;

@@ -22,15 +22,14 @@ const bool kResetListed = addStaticStateReset(&menuManager::resetForTests);
 // The sentence for a status that keeps nothing, or empty for `saving`.
 std::string statusSentence(int status) {
   switch (static_cast<SaveStatus>(status)) {
-    case SaveStatus::saving: return {};
+    case SaveStatus::saving:
+      return {};
     case SaveStatus::retrying:
-      return "Your progress cannot be saved right now. The game keeps trying; until it "
-             "succeeds, what you do now may be lost.";
+      return "Progress cannot be saved right now; the game keeps trying.";
     case SaveStatus::readOnly:
-      return "The save can be read but not written: your progress from now on will not be "
-             "kept when the game closes.";
+      return "The save cannot be written: progress from now on will not be kept.";
     case SaveStatus::memoryOnly:
-      return "No save can be used: nothing you play now will be kept.";
+      return "No save can be used: progress will not be kept.";
   }
   return {};
 }

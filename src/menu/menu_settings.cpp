@@ -24,9 +24,15 @@ void menuManager::refreshSettingsPage() {
   setText(settingMusicText, onOff(!gs.muteMusic));
   setText(settingAudioEffectsText, onOff(!gs.muteAudioEffects));
   switch (gs.glQuality) {
-    case graphicQuality::high: setText(settingsGraphicsQText, "高"); break;
-    case graphicQuality::normal: setText(settingsGraphicsQText, "中"); break;
-    case graphicQuality::low: setText(settingsGraphicsQText, "低"); break;
+    case graphicQuality::high:
+      setText(settingsGraphicsQText, "高");
+      break;
+    case graphicQuality::normal:
+      setText(settingsGraphicsQText, "中");
+      break;
+    case graphicQuality::low:
+      setText(settingsGraphicsQText, "低");
+      break;
   }
   setText(recordGameplayButText, onOff(gs.captureFlip));
 }
@@ -61,10 +67,18 @@ void menuManager::changeGraphicQuality() {
   // high -> normal -> low -> high; the load only ever takes the three values.
   bool stepped = true;
   switch (gs.glQuality) {
-    case graphicQuality::high: gs.glQuality = graphicQuality::normal; break;
-    case graphicQuality::normal: gs.glQuality = graphicQuality::low; break;
-    case graphicQuality::low: gs.glQuality = graphicQuality::high; break;
-    default: stepped = false; break;
+    case graphicQuality::high:
+      gs.glQuality = graphicQuality::normal;
+      break;
+    case graphicQuality::normal:
+      gs.glQuality = graphicQuality::low;
+      break;
+    case graphicQuality::low:
+      gs.glQuality = graphicQuality::high;
+      break;
+    default:
+      stepped = false;
+      break;
   }
   if (stepped) settings().setInt("graphicQuality", static_cast<int>(gs.glQuality));
   setQualityLevel();

@@ -141,9 +141,8 @@ void upgrade(menuManager& m, const Track& t) {
   s.coinCount -= price;
   s.*t.selected += 1;
   s.*t.bought += 1;
-  settings().setInts({{"coinCount", s.coinCount},
-                      {t.selectedKey, s.*t.selected},
-                      {t.boughtKey, s.*t.bought}});
+  settings().setInts(
+      {{"coinCount", s.coinCount}, {t.selectedKey, s.*t.selected}, {t.boughtKey, s.*t.bought}});
   m.updateMenuBar();
   m.updatePage(1);
 }

@@ -57,7 +57,8 @@ void menuManager::refreshWardrobePage() {
   const skinInfo& skin = stats().skinInf;
   SharedArray<cloth>& table = clothes();
 
-  // The start-up load keeps the three indices inside their tables.
+  // The start-up load keeps the three indices inside their tables; a menu without the tables
+  // (no globalManager in its scene) leaves the hero as the scene dressed it.
   if (Object* hero = wardrobeHero(*this)) {
     const cloth* outfit = at(table, skin.currentCloth);
     if (shopHeroMeshRenderer && outfit) {

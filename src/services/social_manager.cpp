@@ -45,8 +45,8 @@ void socialManager::sendScoreToGC(int scoreValue, const std::string& leaderboard
   GamesService& games = gamesService();
   if (!games.isSignedIn()) return;
   games.reportScore(scoreValue, leaderboardID, {*answersOwner(), [scoreValue](bool ok) {
-                      if (ok) scoreReported = scoreValue;
-                    }});
+                                                  if (ok) scoreReported = scoreValue;
+                                                }});
 }
 
 void socialManager::sendAchievementToGC(const std::string& achievementID) {

@@ -6,11 +6,10 @@
 // every write (a transaction as one entry) and whose save status a test sets; a screen that
 // keeps the addresses it is asked to open; a games service that answers when told.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -143,9 +142,8 @@ class MenuFixture : public GameStateFixture {
     g.stats.jumpPower = g.stats.flipSpeed = g.stats.jumpPowerMax = g.stats.flipSpeedMax = 1;
     const int levelPrices[] = {0, 150, 400, 800, 1500, 2500};
     for (int i = 0; i < 6; ++i)
-      g.levels.push_back(levelInfo{.image = sprite(2 * i),
-                                   .nightImage = sprite(2 * i + 1),
-                                   .unlockPrice = levelPrices[i]});
+      g.levels.push_back(levelInfo{
+          .image = sprite(2 * i), .nightImage = sprite(2 * i + 1), .unlockPrice = levelPrices[i]});
     g.levels[0].unlocked = true;
     const int trickPrices[] = {0, 100, 250, 500, 900, 1500};
     g.stats.flips = SharedArray<flipInfo>(6);
@@ -195,31 +193,28 @@ class MenuFixture : public GameStateFixture {
 
   static Json defaultMenu() {
     auto img = [](const std::string& n) { return image(n); };
-    Json levelPage = ui(
-        "menuPages0",
-        join({Json::array({ui("levelNamePanel", {text("levelNameText")}),
-                           ui("levelBestScorePanel", {text("bestScoreLevelText")}),
-                           buttonObject("buyLevelBut", {text("buyLevelButText")}),
-                           buttonObject("arcadeModeBut"), buttonObject("freeModeBut"),
-                           buttonObject("nextLevelBut"), buttonObject("prevLevelBut"),
-                           image("levelPanelPreviewImage"), image("playButton"),
-                           ui("dayTimeSwitch", {image("sunImage"), image("moonImage")}),
-                           buttonObject("quitBut"), buttonObject("replayTutorialBut")}),
-              numbered("levelIndexCircle", 6, img)}));
+    Json levelPage =
+        ui("menuPages0",
+           join({Json::array({ui("levelNamePanel", {text("levelNameText")}),
+                              ui("levelBestScorePanel", {text("bestScoreLevelText")}),
+                              buttonObject("buyLevelBut", {text("buyLevelButText")}),
+                              buttonObject("arcadeModeBut"), buttonObject("freeModeBut"),
+                              buttonObject("nextLevelBut"), buttonObject("prevLevelBut"),
+                              image("levelPanelPreviewImage"), image("playButton"),
+                              ui("dayTimeSwitch", {image("sunImage"), image("moonImage")}),
+                              buttonObject("quitBut"), buttonObject("replayTutorialBut")}),
+                 numbered("levelIndexCircle", 6, img)}));
     auto trick = [](const std::string& n) {
       return buttonObject(n, {image("icon"), image("priceTag", {text("priceText")})});
     };
-    Json upgradesPage =
-        inactive(ui("menuPages1",
-                    join({Json::array({buttonObject("jumpPowerMinusBut"),
-                                       buttonObject("jumpPowerPlusBut"),
-                                       buttonObject("jumpPlusBuyBut"),
-                                       buttonObject("flipSpeedMinusBut"),
-                                       buttonObject("flipSpeedPlusBut"),
-                                       buttonObject("flipSpeedPlusBuyBut"),
-                                       text("jumpPowerPriceText"), text("flipSpeedPriceText")}),
-                          numbered("jumpPowerCells", 6, img), numbered("flipSpeedCells", 6, img),
-                          numbered("trickBut", 6, trick)})));
+    Json upgradesPage = inactive(
+        ui("menuPages1",
+           join({Json::array({buttonObject("jumpPowerMinusBut"), buttonObject("jumpPowerPlusBut"),
+                              buttonObject("jumpPlusBuyBut"), buttonObject("flipSpeedMinusBut"),
+                              buttonObject("flipSpeedPlusBut"), buttonObject("flipSpeedPlusBuyBut"),
+                              text("jumpPowerPriceText"), text("flipSpeedPriceText")}),
+                 numbered("jumpPowerCells", 6, img), numbered("flipSpeedCells", 6, img),
+                 numbered("trickBut", 6, trick)})));
     auto slot = [](const std::string& n) {
       return buttonObject(n, {image("priceTag", {text("priceText")})});
     };
@@ -246,14 +241,14 @@ class MenuFixture : public GameStateFixture {
         {"name", "mainCanvasScaler"},
         {"components", Json::array({{{"type", "Canvas"}}})},
         {"children",
-         {bar, levelPage, upgradesPage, wardrobePage, settingsPage, leaderboardPage,
-          statisticsPage,
+         {bar, levelPage, upgradesPage, wardrobePage, settingsPage, leaderboardPage, statisticsPage,
           inactive(ui("quitConfirmPage", {buttonObject("quitYesBut"), buttonObject("quitNoBut")})),
           inactive(ui("noticePage", {text("noticeText"), buttonObject("noticeCloseBut")})),
           image("loadImage")}}};
     auto source = [](const std::string& name) {
-      return Json{{"name", name},
-                  {"components", Json::array({{{"type", "AudioSource"}}, {{"type", "audioEffects"}}})}};
+      return Json{
+          {"name", name},
+          {"components", Json::array({{{"type", "AudioSource"}}, {{"type", "audioEffects"}}})}};
     };
     Json hero = {{"name", "shopHero"},
                  {"active", false},
@@ -261,9 +256,13 @@ class MenuFixture : public GameStateFixture {
                  {"children",
                   {{{"name", "shopHeroMeshRenderer"},
                     {"components", Json::array({{{"type", "SkinnedMeshRenderer"}}})}}}}};
-    Json objects = {source("audioSource"), source("audioMusicSource"),
-                    {{"name", "backgroundImage"}}, hero, canvas,
-                    {{"name", "menuManager"}, {"components", Json::array({{{"type", "menuManager"}}})}}};
+    Json objects = {
+        source("audioSource"),
+        source("audioMusicSource"),
+        {{"name", "backgroundImage"}},
+        hero,
+        canvas,
+        {{"name", "menuManager"}, {"components", Json::array({{{"type", "menuManager"}}})}}};
     Json doc = {{"objects", objects}};
     bindFields(doc);
     return doc;
@@ -286,17 +285,48 @@ class MenuFixture : public GameStateFixture {
       auto it = paths.find(name);
       return it == paths.end() ? Json(nullptr) : Json(it->second);
     };
-    for (const char* n :
-         {"coinCountText", "audioSource", "audioMusicSource", "loadImage", "mainCanvasScaler",
-          "backgroundImage", "levelNameText", "bestScoreLevelText", "buyLevelButText",
-          "levelNamePanel", "levelBestScorePanel", "arcadeModeBut", "freeModeBut", "buyLevelBut",
-          "nextLevelBut", "prevLevelBut", "levelPanelPreviewImage", "playButton",
-          "jumpPowerMinusBut", "jumpPowerPlusBut", "jumpPlusBuyBut", "flipSpeedMinusBut",
-          "flipSpeedPlusBut", "flipSpeedPlusBuyBut", "jumpPowerPriceText", "flipSpeedPriceText",
-          "settingMusicText", "settingAudioEffectsText", "settingsGraphicsQText",
-          "recordGameplayButText", "shopHeroMeshRenderer", "skinColorBorder", "hairColorBorder",
-          "clothBorder", "clothPageStatusText", "clothPageBackBut", "clothPageNextBut",
-          "sunImage", "moonImage", "quitConfirmPage", "noticePage", "noticeText"})
+    for (const char* n : {"coinCountText",
+                          "audioSource",
+                          "audioMusicSource",
+                          "loadImage",
+                          "mainCanvasScaler",
+                          "backgroundImage",
+                          "levelNameText",
+                          "bestScoreLevelText",
+                          "buyLevelButText",
+                          "levelNamePanel",
+                          "levelBestScorePanel",
+                          "arcadeModeBut",
+                          "freeModeBut",
+                          "buyLevelBut",
+                          "nextLevelBut",
+                          "prevLevelBut",
+                          "levelPanelPreviewImage",
+                          "playButton",
+                          "jumpPowerMinusBut",
+                          "jumpPowerPlusBut",
+                          "jumpPlusBuyBut",
+                          "flipSpeedMinusBut",
+                          "flipSpeedPlusBut",
+                          "flipSpeedPlusBuyBut",
+                          "jumpPowerPriceText",
+                          "flipSpeedPriceText",
+                          "settingMusicText",
+                          "settingAudioEffectsText",
+                          "settingsGraphicsQText",
+                          "recordGameplayButText",
+                          "shopHeroMeshRenderer",
+                          "skinColorBorder",
+                          "hairColorBorder",
+                          "clothBorder",
+                          "clothPageStatusText",
+                          "clothPageBackBut",
+                          "clothPageNextBut",
+                          "sunImage",
+                          "moonImage",
+                          "quitConfirmPage",
+                          "noticePage",
+                          "noticeText"})
       driver[n] = ref(n);
     auto array = [&](const char* n, int count) {
       Json a = Json::array();
@@ -380,7 +410,9 @@ class MenuFixture : public GameStateFixture {
   static statsData& stats() { return globalManager::tzGameData.stats; }
   static skinInfo& skin() { return globalManager::tzGameData.stats.skinInf; }
   static settingsInfo& gameSettings() { return globalManager::tzGameData.gameSettings; }
-  static levelInfo& level(int i) { return globalManager::tzGameData.levels[static_cast<size_t>(i)]; }
+  static levelInfo& level(int i) {
+    return globalManager::tzGameData.levels[static_cast<size_t>(i)];
+  }
   const Sprite* sprite(int i) const { return sprites_[static_cast<size_t>(i)].get(); }
   const Material* material(int i) const { return materials_[static_cast<size_t>(i)].get(); }
 

@@ -96,13 +96,11 @@ TEST_P(GameMode, MarksTheChosenModeAndStoresNothing) {
 }
 
 using Mode = globalManager::gameModeInfo;
-INSTANTIATE_TEST_SUITE_P(Numbers, GameMode,
-                         ::testing::Values(ModeCase{0, Mode::arcade, false, true},
-                                           ModeCase{1, Mode::free, true, false},
-                                           ModeCase{2, Mode::free, true, false}),
-                         test::namedBy([](const ModeCase& c) {
-                           return "mode " + std::to_string(c.number);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, GameMode,
+    ::testing::Values(ModeCase{0, Mode::arcade, false, true}, ModeCase{1, Mode::free, true, false},
+                      ModeCase{2, Mode::free, true, false}),
+    test::namedBy([](const ModeCase& c) { return "mode " + std::to_string(c.number); }));
 
 TEST_F(MenuLevels, TheDayTimeSwitchesBackAndForthAndIsStoredEachTime) {
   load();

@@ -74,11 +74,11 @@ TEST_F(SaveNotice, EachChangeOfTheStatusIsToldOnceWithinASecond) {
   store.status = SaveStatus::readOnly;
   seconds(1.1);
   EXPECT_TRUE(open());
-  EXPECT_NE(told().find("will not be kept"), std::string::npos) << told();
+  EXPECT_NE(told().find("cannot be written"), std::string::npos) << told();
 
   store.status = SaveStatus::memoryOnly;
   seconds(1.1);
-  EXPECT_NE(told().find("nothing you play now will be kept"), std::string::npos) << told();
+  EXPECT_NE(told().find("No save can be used"), std::string::npos) << told();
 
   // Saving again: the sentence is no longer true and goes away.
   store.status = SaveStatus::saving;

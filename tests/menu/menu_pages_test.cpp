@@ -13,14 +13,36 @@ using MenuPages = MenuFixture;
 
 TEST_F(MenuPages, EveryOperationTheSceneBindsIsPublishedByName) {
   load();
-  for (const char* name :
-       {"changePage", "changeCurrentLevel", "loadLevel", "buyLevel", "UnLockLevel",
-        "changeGameMode", "changeDayTime", "replayTutorial", "showLeaderboard",
-        "showPrivacyPolice", "jumpPowerMinus", "jumpPowerPlus", "jumpPowerUpgrade",
-        "flipSpeedMinus", "flipSpeedPlus", "flipSpeedUpgrade", "unlockTrick", "clothPageBack",
-        "clothPageNext", "clothButtonPressed", "changeSkinMaterial", "changeHairMaterial",
-        "changeAudioMusicState", "changeAudioEffectsState", "changeGraphicQuality",
-        "changeRecordGameplay", "askQuit", "cancelQuit", "quitGame", "closeNotice"})
+  for (const char* name : {"changePage",
+                           "changeCurrentLevel",
+                           "loadLevel",
+                           "buyLevel",
+                           "UnLockLevel",
+                           "changeGameMode",
+                           "changeDayTime",
+                           "replayTutorial",
+                           "showLeaderboard",
+                           "showPrivacyPolice",
+                           "jumpPowerMinus",
+                           "jumpPowerPlus",
+                           "jumpPowerUpgrade",
+                           "flipSpeedMinus",
+                           "flipSpeedPlus",
+                           "flipSpeedUpgrade",
+                           "unlockTrick",
+                           "clothPageBack",
+                           "clothPageNext",
+                           "clothButtonPressed",
+                           "changeSkinMaterial",
+                           "changeHairMaterial",
+                           "changeAudioMusicState",
+                           "changeAudioEffectsState",
+                           "changeGraphicQuality",
+                           "changeRecordGameplay",
+                           "askQuit",
+                           "cancelQuit",
+                           "quitGame",
+                           "closeNotice"})
     EXPECT_NE(m->findMethod(name), nullptr) << name;
 }
 
@@ -30,23 +52,67 @@ TEST_F(MenuPages, TheDumpShowsEveryFieldOfTheDriverInOrder) {
   std::vector<std::string> fields;
   for (auto& [key, value] : dump["objects"]["menuManager"]["menuManager"].items())
     fields.push_back(key);
-  EXPECT_EQ(fields,
-            (std::vector<std::string>{
-                "coinCountText", "audioSource", "audioMusicSource", "loadImage", "hideLoadImage",
-                "showLoadImage", "mainCanvasScaler", "backgroundImage", "menuBarButtons",
-                "menuPages", "currentPage", "levelNameText", "bestScoreLevelText",
-                "buyLevelButText", "levelNamePanel", "levelBestScorePanel", "arcadeModeBut",
-                "freeModeBut", "buyLevelBut", "nextLevelBut", "prevLevelBut",
-                "levelPanelPreviewImage", "playButton", "levelIndexCircle", "jumpPowerMinusBut",
-                "jumpPowerPlusBut", "jumpPlusBuyBut", "flipSpeedMinusBut", "flipSpeedPlusBut",
-                "flipSpeedPlusBuyBut", "jumpPowerCells", "flipSpeedCells", "jumpPowerCellColor",
-                "flipSpeedCellColor", "jumpPowerPriceText", "flipSpeedPriceText", "statsValues",
-                "settingMusicText", "settingAudioEffectsText", "settingsGraphicsQText",
-                "recordGameplayButText", "trickBut", "trickButColors", "shopHeroMeshRenderer",
-                "skinColorBorder", "hairColorBorder", "clothBorder", "skinColorCells",
-                "hairColorCells", "clothPageStatusText", "clothPageIndex", "clothPageIndexMax",
-                "clothBut", "clothPageBackBut", "clothPageNextBut", "sunImage", "moonImage",
-                "quitConfirmPage", "noticePage", "noticeText", "noticeCheckIn"}));
+  EXPECT_EQ(fields, (std::vector<std::string>{"coinCountText",
+                                              "audioSource",
+                                              "audioMusicSource",
+                                              "loadImage",
+                                              "hideLoadImage",
+                                              "showLoadImage",
+                                              "mainCanvasScaler",
+                                              "backgroundImage",
+                                              "menuBarButtons",
+                                              "menuPages",
+                                              "currentPage",
+                                              "levelNameText",
+                                              "bestScoreLevelText",
+                                              "buyLevelButText",
+                                              "levelNamePanel",
+                                              "levelBestScorePanel",
+                                              "arcadeModeBut",
+                                              "freeModeBut",
+                                              "buyLevelBut",
+                                              "nextLevelBut",
+                                              "prevLevelBut",
+                                              "levelPanelPreviewImage",
+                                              "playButton",
+                                              "levelIndexCircle",
+                                              "jumpPowerMinusBut",
+                                              "jumpPowerPlusBut",
+                                              "jumpPlusBuyBut",
+                                              "flipSpeedMinusBut",
+                                              "flipSpeedPlusBut",
+                                              "flipSpeedPlusBuyBut",
+                                              "jumpPowerCells",
+                                              "flipSpeedCells",
+                                              "jumpPowerCellColor",
+                                              "flipSpeedCellColor",
+                                              "jumpPowerPriceText",
+                                              "flipSpeedPriceText",
+                                              "statsValues",
+                                              "settingMusicText",
+                                              "settingAudioEffectsText",
+                                              "settingsGraphicsQText",
+                                              "recordGameplayButText",
+                                              "trickBut",
+                                              "trickButColors",
+                                              "shopHeroMeshRenderer",
+                                              "skinColorBorder",
+                                              "hairColorBorder",
+                                              "clothBorder",
+                                              "skinColorCells",
+                                              "hairColorCells",
+                                              "clothPageStatusText",
+                                              "clothPageIndex",
+                                              "clothPageIndexMax",
+                                              "clothBut",
+                                              "clothPageBackBut",
+                                              "clothPageNextBut",
+                                              "sunImage",
+                                              "moonImage",
+                                              "quitConfirmPage",
+                                              "noticePage",
+                                              "noticeText",
+                                              "noticeCheckIn"}));
   EXPECT_EQ(dump["objects"]["menuManager"]["menuManager"]["menuPages"][3], nullptr);
   EXPECT_EQ(dump["state"]["socialManager"],
             (Json{{"scoreReported", 0}, {"tryLoginCompleted", false}}));
@@ -93,6 +159,16 @@ TEST_F(MenuPages, AFirstRunMutesTheMenuMusicOnly) {
   EXPECT_TRUE(m->audioMusicSource->thisAudioSource->mute);
   EXPECT_FALSE(m->audioSource->thisAudioSource->mute);
   EXPECT_FALSE(m->hideLoadImage);
+}
+
+TEST_F(MenuPages, WithoutACoverTheSceneChangesAtOnce) {
+  scene["objects"].back()["components"][0]["loadImage"] = nullptr;
+  load();
+  frames(1);
+  EXPECT_EQ(games.signIns, 1);
+  m->loadLevel();
+  frames(1);
+  EXPECT_EQ(world_.sceneName(), "level0");
 }
 
 TEST_F(MenuPages, SelectingPageFiveOpensTheLeaderboardAndKeepsThePage) {
@@ -169,8 +245,7 @@ struct LevelPageCase {
   globalManager::gameModeInfo mode;
 };
 
-class LevelPageRefresh : public MenuFixture,
-                         public ::testing::WithParamInterface<LevelPageCase> {};
+class LevelPageRefresh : public MenuFixture, public ::testing::WithParamInterface<LevelPageCase> {};
 
 TEST_P(LevelPageRefresh, ShowsWhatTheLevelAllows) {
   const LevelPageCase& c = GetParam();
@@ -254,14 +329,14 @@ TEST_P(BestScorePanel, IsFittedToTheLengthOfItsText) {
 }
 
 // The label "最好成绩: " is 6 UTF-16 units; a score of d digits makes a text of 6 + d units.
-INSTANTIATE_TEST_SUITE_P(
-    Scores, BestScorePanel,
-    ::testing::Values(PanelCase{999, false, 0, 0}, PanelCase{123456, false, 0, 0},
-                      PanelCase{1234567, true, -396.79f, 335.93f},
-                      PanelCase{12345678, true, -385.78f, 357.96f},
-                      PanelCase{123456789, true, -374.68f, 380.17f},
-                      PanelCase{1234567890, true, -364.54f, 400.45f}),
-    test::namedBy([](const PanelCase& c) { return std::to_string(c.score); }));
+INSTANTIATE_TEST_SUITE_P(Scores, BestScorePanel,
+                         ::testing::Values(PanelCase{999, false, 0, 0},
+                                           PanelCase{123456, false, 0, 0},
+                                           PanelCase{1234567, true, -396.79f, 335.93f},
+                                           PanelCase{12345678, true, -385.78f, 357.96f},
+                                           PanelCase{123456789, true, -374.68f, 380.17f},
+                                           PanelCase{1234567890, true, -364.54f, 400.45f}),
+                         test::namedBy([](const PanelCase& c) { return std::to_string(c.score); }));
 
 // --- total score --------------------------------------------------------------------------
 
@@ -289,11 +364,11 @@ TEST_P(TotalScore, RisesToTheSumOfTheBestScoresAndNeverFalls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TotalScore,
-    ::testing::Values(TotalCase{"stored above the sum", 500, {100, 200}, 500, false},
-                      TotalCase{"stored equal to the sum", 300, {100, 200}, 300, false},
-                      TotalCase{"stored below the sum", 250, {100, 200}, 300, true},
-                      TotalCase{"sum beyond the int range", 0,
-                                {2147483647, 2147483647, 5}, 2147483647, true}),
+    ::testing::Values(
+        TotalCase{"stored above the sum", 500, {100, 200}, 500, false},
+        TotalCase{"stored equal to the sum", 300, {100, 200}, 300, false},
+        TotalCase{"stored below the sum", 250, {100, 200}, 300, true},
+        TotalCase{"sum beyond the int range", 0, {2147483647, 2147483647, 5}, 2147483647, true}),
     test::namedBy([](const TotalCase& c) { return std::string(c.name); }));
 
 TEST_F(MenuPages, WithoutALevelTableTheTotalScoreIsLeftAlone) {

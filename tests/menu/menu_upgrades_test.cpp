@@ -108,16 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(kJump, kFlip),
         ::testing::Values(
-            RefreshCase{"new player", 1, 1, 0, false, false, true, false, {0, 2, 2, 2, 2, 2},
-                        "30"},
-            RefreshCase{"selected 2 of 4", 2, 4, 1000, true, true, false, false,
-                        {0, 0, 1, 1, 2, 2}, "120"},
-            RefreshCase{"exactly enough for level 4", 3, 3, 90, true, false, true, true,
-                        {0, 0, 0, 2, 2, 2}, "90"},
-            RefreshCase{"one coin short of level 4", 3, 3, 89, true, false, true, false,
-                        {0, 0, 0, 2, 2, 2}, "90"},
-            RefreshCase{"top level", 6, 6, 1000, true, false, false, false, {0, 0, 0, 0, 0, 0},
-                        "180"})),
+            RefreshCase{"new player", 1, 1, 0, false, false, true, false, {0, 2, 2, 2, 2, 2}, "30"},
+            RefreshCase{
+                "selected 2 of 4", 2, 4, 1000, true, true, false, false, {0, 0, 1, 1, 2, 2}, "120"},
+            RefreshCase{"exactly enough for level 4",
+                        3,
+                        3,
+                        90,
+                        true,
+                        false,
+                        true,
+                        true,
+                        {0, 0, 0, 2, 2, 2},
+                        "90"},
+            RefreshCase{"one coin short of level 4",
+                        3,
+                        3,
+                        89,
+                        true,
+                        false,
+                        true,
+                        false,
+                        {0, 0, 0, 2, 2, 2},
+                        "90"},
+            RefreshCase{
+                "top level", 6, 6, 1000, true, false, false, false, {0, 0, 0, 0, 0, 0}, "180"})),
     test::namedBy([](const std::tuple<TrackView, RefreshCase>& p) {
       return std::string(std::get<0>(p).name) + " " + std::get<1>(p).name;
     }));
@@ -131,9 +146,8 @@ struct SelectCase {
   int expected;
 };
 
-class TrackSelection
-    : public UpgradesFixture,
-      public ::testing::WithParamInterface<std::tuple<TrackView, SelectCase>> {};
+class TrackSelection : public UpgradesFixture,
+                       public ::testing::WithParamInterface<std::tuple<TrackView, SelectCase>> {};
 
 TEST_P(TrackSelection, MovesWithinOneToTheLevelBoughtAndStoresEachStep) {
   const auto& [t, c] = GetParam();
@@ -211,20 +225,20 @@ TEST_P(TrackPurchase, ChargesTheShownPriceAndStoresCoinsAndLevelsTogether) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackPurchase,
-    ::testing::Combine(
-        ::testing::Values(kJump, kFlip),
-        ::testing::Values(BuyCase{"enough", 3, 100, nullptr, true, 10},
-                          BuyCase{"exact coins", 3, 90, nullptr, true, 0},
-                          BuyCase{"too few", 3, 89, nullptr, false, 89},
-                          BuyCase{"the last level", 5, 150, nullptr, true, 0},
-                          BuyCase{"at the top", 6, 100000, "180", false, 100000},
-                          BuyCase{"the label is what is paid", 3, 50, "10", true, 40},
-                          BuyCase{"a negative label", 3, 50, "-30", false, 50},
-                          BuyCase{"a label of words", 3, 500, "ninety", false, 500},
-                          BuyCase{"an empty label", 3, 500, "", false, 500},
-                          BuyCase{"a label with a space", 3, 500, " 90", false, 500},
-                          BuyCase{"a label beyond the int range", 3, 500, "99999999999", false,
-                                  500})),
+    ::testing::Combine(::testing::Values(kJump, kFlip),
+                       ::testing::Values(BuyCase{"enough", 3, 100, nullptr, true, 10},
+                                         BuyCase{"exact coins", 3, 90, nullptr, true, 0},
+                                         BuyCase{"too few", 3, 89, nullptr, false, 89},
+                                         BuyCase{"the last level", 5, 150, nullptr, true, 0},
+                                         BuyCase{"at the top", 6, 100000, "180", false, 100000},
+                                         BuyCase{"the label is what is paid", 3, 50, "10", true,
+                                                 40},
+                                         BuyCase{"a negative label", 3, 50, "-30", false, 50},
+                                         BuyCase{"a label of words", 3, 500, "ninety", false, 500},
+                                         BuyCase{"an empty label", 3, 500, "", false, 500},
+                                         BuyCase{"a label with a space", 3, 500, " 90", false, 500},
+                                         BuyCase{"a label beyond the int range", 3, 500,
+                                                 "99999999999", false, 500})),
     test::namedBy([](const std::tuple<TrackView, BuyCase>& p) {
       return std::string(std::get<0>(p).name) + " " + std::get<1>(p).name;
     }));
@@ -298,9 +312,9 @@ TEST_F(Tricks, TooFewCoinsOrATrickOwnedAlreadyBuyNothingAndMakeNoSound) {
   m->changePage(1);
   store.writes.clear();
   const uint32_t before = plays();
-  m->unlockTrick(3);   // 500
-  m->unlockTrick(1);   // owned
-  m->unlockTrick(9);   // no such trick
+  m->unlockTrick(3);  // 500
+  m->unlockTrick(1);  // owned
+  m->unlockTrick(9);  // no such trick
   m->unlockTrick(-1);
   EXPECT_EQ(plays(), before);
   EXPECT_EQ(stats().coinCount, 499);

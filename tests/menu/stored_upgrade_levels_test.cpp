@@ -12,7 +12,7 @@ namespace {
 
 struct LevelsCase {
   const char* name;
-  int selected, bought;         // stored
+  int selected, bought;  // stored
   int loadedSelected, loadedBought;
 };
 
@@ -43,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     Stored, StoredUpgradeLevels,
     ::testing::Values(LevelsCase{"inside", 3, 5, 3, 5}, LevelsCase{"top", 6, 6, 6, 6},
                       LevelsCase{"bought minus one", 1, -1, 1, 1},
-                      LevelsCase{"bought zero", 1, 0, 1, 1},
-                      LevelsCase{"bought seven", 7, 7, 1, 1},
+                      LevelsCase{"bought zero", 1, 0, 1, 1}, LevelsCase{"bought seven", 7, 7, 1, 1},
                       LevelsCase{"selected above bought", 5, 3, 1, 3},
                       LevelsCase{"selected zero", 0, 4, 1, 4},
                       LevelsCase{"selected inside a bought level outside", 4, 9, 1, 1}),

@@ -1,10 +1,11 @@
 // The games service's side of the game: the automatic sign-in, the total score's report at each
 // scene start, and the leaderboard entry.
 
+#include "services/social_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "menu/menu_fixture.h"
-#include "services/social_manager.h"
 
 namespace rf::test {
 namespace {
