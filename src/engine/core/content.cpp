@@ -132,14 +132,15 @@ void checkJsonText(const std::string& file, const std::string& text,
 
 }  // namespace
 
-const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
-  auto& cache = engine::runtime().contentCache;
-  if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
+namespace {
+
+// The text of a content file, refused when it is not a regular file inside the assets folder,
+// cannot be read, or is larger than the limit.
+std::string readAssetText(const std::string& relativePath, const engine::ContentLimits& limits) {
   if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
       relativePath.front() == '/')
     throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
                        "not a file inside the assets folder");
-  const engine::ContentLimits& limits = engine::runtime().contentLimits;
   std::filesystem::path full = assetsDir() / relativePath;
   std::error_code ec;
   if (std::filesystem::exists(full, ec) && !std::filesystem::is_regular_file(full, ec))
@@ -158,9 +159,12 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
                          "larger than " + std::to_string(limits.fileBytes) + " bytes");
   }
   checkJsonText(relativePath, text, limits);
-  nlohmann::ordered_json j;
+  return text;
+}
+
+nlohmann::ordered_json parseAssetText(const std::string& relativePath, const std::string& text) {
   try {
-    j = nlohmann::ordered_json::parse(text);
+    return nlohmann::ordered_json::parse(text);
   } catch (const nlohmann::ordered_json::parse_error& e) {
     std::string what = e.what();
     // nlohmann's text repeats the position; keep the part after the "parse error ..." prefix.
@@ -173,8 +177,25 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
     throw ContentError(ContentErrorKind::Malformed, relativePath, "file",
                        std::string("malformed JSON (") + e.what() + ")");
   }
-  return cache.emplace(relativePath, std::move(j)).first->second;
 }
+
+}  // namespace
+
+const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
+  auto& cache = engine::runtime().contentCache;
+  if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
+  const std::string text = readAssetText(relativePath, engine::runtime().contentLimits);
+  return cache.emplace(relativePath, parseAssetText(relativePath, text)).first->second;
+}
+
+namespace engine {
+void checkJsonAsset(const std::string& relativePath) {
+  if (runtime().contentCache.count(relativePath)) return;
+  const std::string text = readAssetText(relativePath, runtime().contentLimits);
+  // Only a text the parser refuses is parsed into a tree, for the error's place and wording.
+  if (!nlohmann::ordered_json::accept(text)) parseAssetText(relativePath, text);
+}
+}  // namespace engine
 
 namespace engine {
 void setAssetsDir(const std::filesystem::path& dir) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "platform/content.h"
 
@@ -27,5 +28,9 @@ struct ContentLimits {
 // Sets the assets folder for the run and drops every cached file.
 void setAssetsDir(const std::filesystem::path& dir);
 void clearContentCache();
+
+// Throws exactly what readJsonAsset would for the file, without keeping its parsed tree: for a
+// file that must be sound now but is read much later, if ever (the scenes of the build order).
+void checkJsonAsset(const std::string& relativePath);
 
 }  // namespace rf::engine
