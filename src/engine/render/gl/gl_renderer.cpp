@@ -601,8 +601,8 @@ struct Renderer::Impl {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasPage::kSize, AtlasPage::kSize, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, p.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.size, p.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     p.pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -614,17 +614,16 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
         atlasTextures.push_back(t);
-        p.dirtyTop = AtlasPage::kSize;
+        p.dirtyTop = p.size;
         p.dirtyBottom = 0;
         continue;
       }
       if (p.dirtyTop >= p.dirtyBottom) continue;
       glBindTexture(GL_TEXTURE_2D, atlasTextures[i]);
-      const int top = std::max(0, p.dirtyTop), bottom = std::min(AtlasPage::kSize, p.dirtyBottom);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, AtlasPage::kSize, bottom - top, GL_RED,
-                      GL_UNSIGNED_BYTE,
-                      p.pixels.data() + static_cast<size_t>(top) * AtlasPage::kSize);
-      p.dirtyTop = AtlasPage::kSize;
+      const int top = std::max(0, p.dirtyTop), bottom = std::min(p.size, p.dirtyBottom);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                      p.pixels.data() + static_cast<size_t>(top) * p.size);
+      p.dirtyTop = p.size;
       p.dirtyBottom = 0;
     }
   }
