@@ -1,11 +1,11 @@
 #include "engine/audio/mixer/mixer_backend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/audio/audio_module.h"
 
@@ -13,6 +13,34 @@ namespace rf::engine {
 
 namespace {
 constexpr int kFirstChannels = 16;
+constexpr int kRate = 44100;
+// Small buffers: a click must sound with the touch, not a tenth of a second later.
+constexpr int kBufferFrames = 1024;
+void SDLCALL fillDevice(void* self, Uint8* stream, int bytes) {
+  static_cast<MixerAudioBackend*>(self)->mix(reinterpret_cast<int16_t*>(stream),
+                                             static_cast<size_t>(bytes) / sizeof(int16_t));
+}
+
+// Holds the audio thread off the voices while the game changes them (SDL's device lock is
+// recursive and held around the callback; without a device it does nothing).
+class DeviceLock {
+ public:
+  explicit DeviceLock(uint32_t device) : device_(device) { SDL_LockAudioDevice(device_); }
+  ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
+  DeviceLock(const DeviceLock&) = delete;
+  DeviceLock& operator=(const DeviceLock&) = delete;
+
+ private:
+  uint32_t device_;
+};
+
+}  // namespace
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::withoutDevice() {
+  std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
+  b->voices_.resize(kFirstChannels);
+  b->sum_.resize(static_cast<size_t>(kBufferFrames) * 2);
+  return b;
 }
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
@@ -20,63 +48,136 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
     std::fprintf(stderr, "ragflip: no sound (%s); playing silently\n", SDL_GetError());
     return nullptr;
   }
-  // Small buffers: a click must sound with the touch, not a tenth of a second later.
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    std::fprintf(stderr, "ragflip: no sound device (%s); playing silently\n", Mix_GetError());
+  std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBufferFrames;
+  want.callback = &fillDevice;
+  want.userdata = b.get();
+  SDL_AudioSpec have{};
+  // No change allowed: SDL converts to whatever the device takes, the mix is always this format.
+  b->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (b->device_ == 0) {
+    std::fprintf(stderr, "ragflip: no sound device (%s); playing silently\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
-  b->allocated_ = Mix_AllocateChannels(kFirstChannels);
+  b->rate_ = have.freq;
+  b->voices_.resize(kFirstChannels);
+  b->sum_.resize(static_cast<size_t>(std::max<int>(have.samples, kBufferFrames)) * 2);
+  SDL_PauseAudioDevice(b->device_, 0);
   return b;
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-  Mix_HaltChannel(-1);
-  for (auto& [path, c] : chunks_)
-    if (c) Mix_FreeChunk(c);
-  Mix_CloseAudio();
+  if (!device_) return;
+  // Closing waits for the audio thread: nothing reads the voices or the clips afterwards.
+  SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* MixerAudioBackend::chunk(const AudioClip& clip) {
+void MixerAudioBackend::mix(int16_t* out, size_t n) {
+  DeviceLock lock(device_);
+  if (sum_.size() < n) {  // more than the device said it would ask: silence, not a reallocation
+    std::fill(out, out + n, int16_t{0});
+    return;
+  }
+  std::fill(sum_.begin(), sum_.begin() + static_cast<ptrdiff_t>(n), 0);
+  for (Voice& v : voices_) {
+    if (!v.playing || v.paused || !v.samples || v.samples->empty()) continue;
+    const Samples& s = *v.samples;
+    for (size_t i = 0; i < n;) {
+      if (v.at >= s.size()) {
+        if (!v.loop) {
+          v.playing = false;
+          break;
+        }
+        v.at = 0;
+      }
+      const size_t take = std::min(n - i, s.size() - v.at);
+      for (size_t k = 0; k < take; ++k) sum_[i + k] += s[v.at + k] * v.volume / kMaxVolume;
+      i += take;
+      v.at += take;
+    }
+    // A clip that ended exactly with this buffer is over now, as it would be a sample later.
+    if (v.playing && !v.loop && v.at >= s.size()) v.playing = false;
+  }
+  for (size_t i = 0; i < n; ++i)
+    out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum_[i], INT16_MIN, INT16_MAX));
+}
+
+const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip& clip) {
   const std::string path = clipPath(clip).string();
-  auto it = chunks_.find(path);
-  if (it != chunks_.end()) return it->second;
-  Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-  if (!c)
-    std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), Mix_GetError());
-  return chunks_[path] = c;
+  auto it = clips_.find(path);
+  if (it != clips_.end()) return it->second->empty() ? nullptr : it->second.get();
+  auto samples = std::make_unique<Samples>();
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+    std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
+  } else {
+    SDL_AudioCVT cvt;
+    const int built =
+        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, rate_);
+    if (built < 0) {
+      std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
+    } else {
+      std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
+      std::memcpy(buffer.data(), data, length);
+      cvt.buf = buffer.data();
+      cvt.len = static_cast<int>(length);
+      if (built == 0 || SDL_ConvertAudio(&cvt) == 0) {
+        const size_t converted = built == 0 ? length : static_cast<size_t>(cvt.len_cvt);
+        samples->resize(converted / sizeof(int16_t));
+        std::memcpy(samples->data(), buffer.data(), samples->size() * sizeof(int16_t));
+      } else {
+        std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(),
+                     SDL_GetError());
+      }
+    }
+    SDL_FreeWAV(data);
+  }
+  const Samples* got = samples->empty() ? nullptr : samples.get();
+  clips_[path] = std::move(samples);
+  return got;
 }
 
 int MixerAudioBackend::freeChannel() {
-  for (int ch = 0; ch < allocated_; ++ch)
-    if (!channels_.count(ch)) return ch;
-  allocated_ = Mix_AllocateChannels(std::max(kFirstChannels, allocated_ * 2));
-  for (int ch = 0; ch < allocated_; ++ch)
-    if (!channels_.count(ch)) return ch;
-  return -1;
+  for (size_t ch = 0; ch < voices_.size(); ++ch)
+    if (!channels_.count(static_cast<int>(ch))) return static_cast<int>(ch);
+  const size_t before = voices_.size();
+  {
+    DeviceLock lock(device_);
+    voices_.resize(std::max<size_t>(kFirstChannels, before * 2));
+  }
+  return static_cast<int>(before);
 }
 
 void MixerAudioBackend::apply(int channel) {
   auto it = channels_.find(channel);
   if (it == channels_.end()) return;
   const float v = it->second.mute ? 0.0f : std::clamp(it->second.volume, 0.0f, 1.0f);
-  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  DeviceLock lock(device_);
+  voices_[static_cast<size_t>(channel)].volume = static_cast<int>(std::lround(v * kMaxVolume));
 }
 
 int MixerAudioBackend::start(const AudioClip& clip, float volume, bool loop, bool mute) {
-  Mix_Chunk* c = chunk(clip);
-  if (!c) return -1;
+  const Samples* samples = clipSamples(clip);
+  if (!samples) return -1;
   const int ch = freeChannel();
-  if (ch < 0) return -1;
   channels_[ch] = {volume, mute};
   // The volume is set before the clip starts, so its first samples already have it.
   apply(ch);
-  if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0) {
-    channels_.erase(ch);
-    return -1;
-  }
+  DeviceLock lock(device_);
+  Voice& v = voices_[static_cast<size_t>(ch)];
+  v.samples = samples;
+  v.at = 0;
+  v.loop = loop;
+  v.paused = false;
+  v.playing = true;
   return ch;
 }
 
@@ -95,20 +196,40 @@ void MixerAudioBackend::setMute(int channel, bool mute) {
 }
 
 void MixerAudioBackend::pause(int channel) {
-  if (channels_.count(channel)) Mix_Pause(channel);
+  if (!channels_.count(channel)) return;
+  DeviceLock lock(device_);
+  voices_[static_cast<size_t>(channel)].paused = true;
 }
 
 void MixerAudioBackend::resume(int channel) {
-  if (channels_.count(channel)) Mix_Resume(channel);
+  if (!channels_.count(channel)) return;
+  DeviceLock lock(device_);
+  voices_[static_cast<size_t>(channel)].paused = false;
 }
 
 void MixerAudioBackend::stop(int channel) {
-  if (channels_.erase(channel)) Mix_HaltChannel(channel);
+  if (!channels_.erase(channel)) return;
+  DeviceLock lock(device_);
+  voices_[static_cast<size_t>(channel)] = Voice{};
 }
 
 bool MixerAudioBackend::isPlaying(int channel) const {
-  // Mix_Playing counts a paused channel as playing, as the backend contract asks.
-  return channels_.count(channel) && Mix_Playing(channel);
+  // A paused clip counts as playing, as the backend contract asks.
+  if (!channels_.count(channel)) return false;
+  DeviceLock lock(device_);
+  return voices_[static_cast<size_t>(channel)].playing;
+}
+
+int MixerAudioBackend::deviceVolume(int channel) const {
+  if (channel < 0 || static_cast<size_t>(channel) >= voices_.size()) return 0;
+  DeviceLock lock(device_);
+  return voices_[static_cast<size_t>(channel)].volume;
+}
+
+bool MixerAudioBackend::devicePaused(int channel) const {
+  if (channel < 0 || static_cast<size_t>(channel) >= voices_.size()) return false;
+  DeviceLock lock(device_);
+  return voices_[static_cast<size_t>(channel)].paused;
 }
 
 }  // namespace rf::engine

@@ -1,21 +1,26 @@
 #pragma once
-// Sound through SDL2_mixer: each audio source that plays holds one mixer channel of its own, so
-// volume, mute, pause and stop reach exactly its clip. Clips are decoded once, on first play, from
-// the folder the build synthesized them into (engine/audio/audio_module.h clipPath).
+// Sound through SDL's audio device, mixed here: each audio source that plays holds one channel of
+// its own, so volume, mute, pause and stop reach exactly its clip. Clips are decoded once, on
+// first play, from the folder the build synthesized them into (engine/audio/audio_module.h
+// clipPath), and converted to the device's format then.
 //
-// Channel ids are mixer channel numbers. A channel stays reserved from start() to stop(), even
-// after a non-looping clip ran out, because the mixer would otherwise hand a finished channel to
-// the next clip and a late stop() from the first source would cut the second one off. When every
+// The mixing is our own rather than a mixing library's: the game plays short WAV clips on
+// channels with a volume each, and the library the desktop has for it brings some twenty more
+// libraries (MIDI, tracker, codec and desktop ones) that every start of the program loads and
+// binds: 3.5 ms and 4 MB before the first line of the game runs.
+//
+// Channel ids are numbers of the mixer's channels. A channel stays reserved from start() to
+// stop(), even after a non-looping clip ran out, so a finished channel is never handed to the
+// next clip and a late stop() from the first source cannot cut the second one off. When every
 // channel is reserved the mixer gets more.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_backend.h"
-
-struct Mix_Chunk;
 
 namespace rf::engine {
 
@@ -24,6 +29,9 @@ class MixerAudioBackend final : public AudioBackend {
   // Opens the sound device; nullptr (with a message) when there is none, so the game plays on
   // with the silent backend.
   static std::unique_ptr<MixerAudioBackend> open();
+  // A mixer without a device, at 44100 frames a second: nothing plays by itself, mix() gives
+  // what a device would be sent (for the tests).
+  static std::unique_ptr<MixerAudioBackend> withoutDevice();
   ~MixerAudioBackend() override;
   MixerAudioBackend(const MixerAudioBackend&) = delete;
 
@@ -36,20 +44,42 @@ class MixerAudioBackend final : public AudioBackend {
   bool isPlaying(int channel) const override;
 
   size_t reservedChannels() const { return channels_.size(); }
+  // What the device plays a channel with: its volume in 0..kMaxVolume (0 while muted), and
+  // whether it is held paused.
+  static constexpr int kMaxVolume = 128;
+  int deviceVolume(int channel) const;
+  bool devicePaused(int channel) const;
+  // The next `count` samples of the mix (interleaved stereo, signed 16 bits), as the device's
+  // callback takes them: every playing channel at its volume, summed and clipped; a clip that
+  // runs out stops there or, looping, starts again.
+  void mix(int16_t* out, size_t count);
 
  private:
   MixerAudioBackend() = default;
-  Mix_Chunk* chunk(const AudioClip& clip);
+  // Interleaved stereo samples at the device's rate; empty when the file could not be read.
+  using Samples = std::vector<int16_t>;
+  const Samples* clipSamples(const AudioClip& clip);
   void apply(int channel);
   int freeChannel();
+
+  // What the audio thread reads: changed only while the device is locked.
+  struct Voice {
+    const Samples* samples = nullptr;
+    size_t at = 0;  // next sample
+    bool loop = false, paused = false, playing = false;
+    int volume = kMaxVolume;
+  };
+  uint32_t device_ = 0;  // SDL's device id
+  int rate_ = 44100;
+  std::vector<Voice> voices_;
+  std::vector<int32_t> sum_;  // the callback's scratch, sized before the device starts
 
   struct Channel {
     float volume = 1;
     bool mute = false;
   };
-  std::map<int, Channel> channels_;           // reserved channels
-  std::map<std::string, Mix_Chunk*> chunks_;  // by file path; nullptr: could not be read
-  int allocated_ = 0;
+  std::map<int, Channel> channels_;                        // reserved channels
+  std::map<std::string, std::unique_ptr<Samples>> clips_;  // by file path
 };
 
 }  // namespace rf::engine
