@@ -26,7 +26,9 @@ x "$build/bench/ragflip_bench" --benchmark_filter="${FILTER:-Desktop}"
 # one run each per round (after one warm-up run each), so that a load that comes and goes on a
 # shared machine falls on all of them alike. Per program: the median wall time from its launch to
 # its first frame swapped (marked by a preloaded library, bench/bare/first_swap_mark.c), to its
-# exit, and its median peak memory; then the ratios to the bare program's.
+# exit, the CPU time it used up to its first frame (every thread: steadier than the wall time
+# when others share the machine), and its median peak memory; then the ratios to the bare
+# program's.
 x bash -c '
   build=$1 data=$2 runs=$3
   mark="$build/bench/ragflip_first_swap_mark.so"
@@ -40,7 +42,7 @@ x bash -c '
   for i in "${!names[@]}"; do
     declare -n cmd="c$i"
     "${cmd[@]}" > /dev/null 2>&1 || { echo "render_bench: ${names[$i]} failed" >&2; exit 1; }  # warm-up
-    : > "$data/first$i"; : > "$data/exit$i"; : > "$data/kb$i"
+    : > "$data/first$i"; : > "$data/exit$i"; : > "$data/cpu$i"; : > "$data/kb$i"
   done
   for ((r = 0; r < runs; r++)); do
     for i in "${!names[@]}"; do
@@ -50,19 +52,21 @@ x bash -c '
       /usr/bin/time -o "$data/rss" -f "%M" \
         env LD_PRELOAD="$mark" RAGFLIP_FIRST_SWAP_FILE="$data/swap" "${cmd[@]}" > /dev/null 2>&1
       t1=$(date +%s%N)
-      echo $(( ($(cat "$data/swap") - t0) / 1000 )) >> "$data/first$i"
+      read -r swapped cpu < "$data/swap"
+      echo $(( (swapped - t0) / 1000 )) >> "$data/first$i"
+      echo "$cpu" >> "$data/cpu$i"
       echo $(( (t1 - t0) / 1000 )) >> "$data/exit$i"
       cat "$data/rss" >> "$data/kb$i"
     done
   done
   for i in "${!names[@]}"; do
-    echo "${names[$i]} $(median < "$data/first$i") $(median < "$data/exit$i") $(median < "$data/kb$i")"
+    echo "${names[$i]} $(median < "$data/first$i") $(median < "$data/exit$i") $(median < "$data/cpu$i") $(median < "$data/kb$i")"
   done > "$data/startup"
   echo "from a fresh process ($runs rounds, medians; ratios to the bare program):"
   awk "
-    NR == 1 { bf = \$2; be = \$3; bkb = \$4 }
-    { printf \"  %-13s first frame %7.1f ms %5.2fx   exit %7.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
-        \$1, \$2 / 1000, \$2 / bf, \$3 / 1000, \$3 / be, \$4, \$4 / bkb }" "$data/startup"
+    NR == 1 { bf = \$2; be = \$3; bc = \$4; bkb = \$5 }
+    { printf \"  %-13s first frame %6.1f ms %5.2fx  (cpu %6.1f ms %5.2fx)   exit %6.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
+        \$1, \$2 / 1000, \$2 / bf, \$4 / 1000, \$4 / bc, \$3 / 1000, \$3 / be, \$5, \$5 / bkb }" "$data/startup"
   /usr/bin/time -f "peak memory over 600 demo frames: %M KB" \
     "$build/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$data/save" 2>&1 |
     grep "peak memory"' _ "$build" "$data" "$runs"
