@@ -134,9 +134,9 @@ void checkJsonText(const std::string& file, const std::string& text,
 
 namespace {
 
-// The text of a content file, refused when it is not a regular file inside the assets folder,
+// The bytes of a content file, refused when it is not a regular file inside the assets folder,
 // cannot be read, or is larger than the limit.
-std::string readAssetText(const std::string& relativePath, const engine::ContentLimits& limits) {
+std::string readAssetBytes(const std::string& relativePath, const engine::ContentLimits& limits) {
   if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
       relativePath.front() == '/')
     throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
@@ -158,6 +158,13 @@ std::string readAssetText(const std::string& relativePath, const engine::Content
       throw ContentError(ContentErrorKind::TooLarge, relativePath, "file",
                          "larger than " + std::to_string(limits.fileBytes) + " bytes");
   }
+  return text;
+}
+
+// The text of a content file, refused as readAssetBytes does and when it crosses the limits of
+// what it holds (checkJsonText).
+std::string readAssetText(const std::string& relativePath, const engine::ContentLimits& limits) {
+  std::string text = readAssetBytes(relativePath, limits);
   checkJsonText(relativePath, text, limits);
   return text;
 }
@@ -199,26 +206,33 @@ bool isHex(unsigned char c) {
 }
 
 // One pass over the text with a stack of open containers, no tree and no copies of strings.
+// With limits it also says false for a text that may cross them (nested as deep as the limit,
+// an object with as many members, a number checkJsonText would look at), so that true means
+// that checkJsonText would pass it too.
 class WellFormed {
  public:
-  explicit WellFormed(std::string_view t) : t_(t) {}
+  explicit WellFormed(std::string_view t, const ContentLimits* limits = nullptr)
+      : t_(t), limits_(limits) {}
 
   bool check() {
     // A byte order mark at the start is skipped, as the parser does.
     if (t_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
     std::vector<char> open;  // the containers open around the next value: '{' or '['
+    std::vector<size_t> commas;  // of each open container
     for (;;) {
       // A value: a container opens (and, unless it is empty, the next value is its first
       // member's), or a scalar.
       space();
       const char c = peek();
       if (c == '{' || c == '[') {
+        if (limits_ && open.size() + 1 >= static_cast<size_t>(limits_->jsonDepth)) return false;
         ++i_;
         space();
         if (peek() == (c == '{' ? '}' : ']')) {
           ++i_;
         } else {
           open.push_back(c);
+          commas.push_back(0);
           if (c == '{' && !key()) return false;
           continue;
         }
@@ -233,10 +247,13 @@ class WellFormed {
         if (peek() == (open.back() == '{' ? '}' : ']')) {
           ++i_;
           open.pop_back();
+          commas.pop_back();
           continue;
         }
         if (peek() != ',') return false;
         ++i_;
+        if (limits_ && open.back() == '{' && ++commas.back() + 1 >= limits_->objectKeys)
+          return false;
         if (open.back() == '{' && !key()) return false;
         break;
       }
@@ -269,6 +286,7 @@ class WellFormed {
     return false;
   }
   bool number() {
+    const size_t from = i_;
     if (peek() == '-') ++i_;
     if (peek() == '0') {
       ++i_;
@@ -280,11 +298,12 @@ class WellFormed {
       if (!digits()) return false;
     }
     if (peek() == 'e' || peek() == 'E') {
+      if (limits_) return false;  // it may be beyond double range
       ++i_;
       if (peek() == '+' || peek() == '-') ++i_;
       if (!digits()) return false;
     }
-    return true;
+    return !limits_ || i_ - from <= 300;
   }
   bool digits() {
     const size_t from = i_;
@@ -364,6 +383,7 @@ class WellFormed {
   }
 
   std::string_view t_;
+  const ContentLimits* limits_;
   size_t i_ = 0;
 };
 
@@ -373,9 +393,13 @@ bool jsonTextIsWellFormed(std::string_view text) { return WellFormed(text).check
 
 void checkJsonAsset(const std::string& relativePath) {
   if (runtime().contentCache.count(relativePath)) return;
-  const std::string text = readAssetText(relativePath, runtime().contentLimits);
-  // Only a text found malformed is parsed, for the parser's own error, its place and wording.
-  if (!jsonTextIsWellFormed(text)) parseAssetText(relativePath, text);
+  const ContentLimits& limits = runtime().contentLimits;
+  const std::string text = readAssetBytes(relativePath, limits);
+  if (WellFormed(text, &limits).check()) return;
+  // Only a text that may be refused goes through what readJsonAsset does, for its own error,
+  // place and wording.
+  checkJsonText(relativePath, text, limits);
+  parseAssetText(relativePath, text);
 }
 
 }  // namespace engine

@@ -231,23 +231,32 @@ SpriteImage makeShapeImage(const std::string& shape, int width, int height, cons
     tests.box = [](Vec2, Vec2) { return 1; };
   }
   if (sampling == ShapeSampling::everyPixel) tests.box = nullptr;
-  // 4 x 4 samples per pixel: smooth edges without a distance function per shape. A pixel that
-  // lies wholly on or off the shape is not sampled (a 256 x 128 cloud took 3 ms sampled whole).
-  constexpr int kSamples = 4;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float py = static_cast<float>(h - 1 - y);  // y up
-      const int known = tests.box ? tests.box(Vec2(x, py), Vec2(x + 1, py + 1)) : -1;
-      int hits = known * kSamples * kSamples;
-      if (known < 0) {
-        hits = 0;
-        for (int sy = 0; sy < kSamples; ++sy)
-          for (int sx = 0; sx < kSamples; ++sx)
-            hits += tests.inside(Vec2(x + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples));
-      }
-      const float coverage = static_cast<float>(hits) / (kSamples * kSamples);
-      const float shade = shape == "cloud" ? 0.84f + 0.16f * (py / h) : 1.0f;
-      setPixel(img, x, y, rgb * shade, coverage * tint.a);
+  // 4 x 4 samples per pixel: smooth edges without a distance function per shape. A block of
+  // pixels, or else a pixel, that lies wholly on or off the shape is not sampled (a 256 x 128
+  // cloud took 3 ms sampled whole).
+  constexpr int kSamples = 4, kBlock = 8;
+  const bool cloud = shape == "cloud";
+  for (int by = 0; by < h; by += kBlock)
+    for (int bx = 0; bx < w; bx += kBlock) {
+      const int ey = std::min(h, by + kBlock), ex = std::min(w, bx + kBlock);
+      // Rows run down the picture, the shape's y up: rows by..ey-1 are y from h - ey to h - by.
+      const int block = tests.box ? tests.box(Vec2(bx, h - ey), Vec2(ex, h - by)) : -1;
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x) {
+          const float py = static_cast<float>(h - 1 - y);  // y up
+          int known = block;
+          if (known < 0 && tests.box) known = tests.box(Vec2(x, py), Vec2(x + 1, py + 1));
+          int hits = known * kSamples * kSamples;
+          if (known < 0) {
+            hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+              for (int sx = 0; sx < kSamples; ++sx)
+                hits += tests.inside(Vec2(x + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples));
+          }
+          const float coverage = static_cast<float>(hits) / (kSamples * kSamples);
+          const float shade = cloud ? 0.84f + 0.16f * (py / h) : 1.0f;
+          setPixel(img, x, y, rgb * shade, coverage * tint.a);
+        }
     }
   if (shape == "roundRect") img.border = static_cast<int>(std::ceil(0.25f * std::min(w, h))) + 1;
   return img;
