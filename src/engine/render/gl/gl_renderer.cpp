@@ -1054,12 +1054,16 @@ struct Renderer::Impl {
     const Mat4 view = glm::inverse(rigidWorld(cam.transform()));
     const Mat4 viewProj = proj * view;
 
+    // Without a mesh in the frame nothing writes depth, and every quad would pass the test
+    // against the cleared buffer: the buffer is neither cleared nor tested (a software rasterizer
+    // reads it for every pixel of every quad; the menu's sky covers the window).
+    const bool depth = !parts.empty();
     glViewport(0, 0, size.renderWidth, size.renderHeight);
     glDepthMask(GL_TRUE);
     if (first) {
       glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
+      glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    } else if (depth) {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
 
@@ -1121,6 +1125,7 @@ struct Renderer::Impl {
     glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_CULL_FACE);
+    if (!depth) glDisable(GL_DEPTH_TEST);
     const float pixelsPerMetreAtOne = static_cast<float>(size.renderHeight) /
                                       (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
     buildWorldQuads(s, cam.transform(), preset, pixelsPerMetreAtOne);
