@@ -62,6 +62,7 @@ playability: build
 content: deps
 	python3 tools/hero_content/gen_hero.py assets
 	python3 tools/level_content/gen_levels.py assets
+	python3 tools/menu_content/gen_menu.py assets
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

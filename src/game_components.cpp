@@ -8,12 +8,18 @@
 #include "level/level_manager.h"
 #include "level/level_position_config.h"
 #include "level/local_coin_mng.h"
+#include "menu/menu_manager.h"
 #include "scenery/audio_effects.h"
 #include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
 #include "scenery/weather_manager.h"
+#include "services/ads_manager.h"
 #include "services/object_pool.h"
+#include "services/open_ad_triggers.h"
+#include "services/publisher_pages.h"
+#include "services/social_manager.h"
 #include "state/global_manager.h"
+#include "tutorial/jump_helper.h"
 #include "ui/button.h"
 #include "ui/local_text.h"
 
@@ -32,19 +38,36 @@ void registerGameComponents() {
   registerComponentType<levelPositionConfig>();
   registerComponentType<coin>();
   registerComponentType<localCoinMng>();
+  // menu/
+  registerComponentType<menuManager>();
   // scenery/
   registerComponentType<audioEffects>();
   registerComponentType<loadIcon>();
   registerComponentType<weatherManager>();
   registerComponentType<cloudSystem>();
+  // tutorial/
+  registerComponentType<jumpHelper>();
   // ui/
   registerComponentType<button>();
   registerComponentType<LocalText>();
   registerComponentType<LocalText2>();
   // services/
   registerComponentType<ObjectPool>();
+  registerComponentType<socialManager>();
+  registerComponentType<adsManager>();
+  registerComponentType<videoAds>();
+  registerComponentType<AdHelper>();
+  registerComponentType<ButtonOpenAD>();
+  registerComponentType<JumpSceneOpenAD>();
+  registerComponentType<EmailManager>();
+  registerComponentType<MoreGameManager>();
+  registerComponentType<PolicyManager>();
+  registerComponentType<ZhuxiaoManager>();
+  registerComponentType<ReturnHome>();
 
   registerStateSection("globalManager", &globalManager::describeState);
+  registerStateSection("adsManager", &adsManager::describeState);
+  registerStateSection("socialManager", &socialManager::describeState);
 }
 
 }  // namespace rf

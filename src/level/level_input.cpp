@@ -6,6 +6,7 @@
 #include "level/level_manager.h"
 #include "level/level_widgets.h"
 #include "platform/settings_store.h"
+#include "tutorial/jump_helper.h"
 #include "ui/button.h"
 
 namespace rf {
@@ -71,7 +72,7 @@ void levelManager::setJump() {
       }
     }
   }
-  // In tutorial mode the tutorial hears of the touch here once it exists.
+  if (inJumpHelp && jumpHelper::instance) jumpHelper::instance->setHelpStep(1);
   hero->setJump();
 }
 
@@ -79,6 +80,7 @@ void levelManager::touchFirstFlipButton(bool touchUp) {
   flipController* hero = currentFlipController.get();
   if (!hero) return;
   if (twoFlipButton) twoFlipButton->setActive(touchUp);
+  if (inJumpHelp && jumpHelper::instance) jumpHelper::instance->setHelpStep(2);
   hero->setFlipState(touchUp, firstFlip);
 }
 

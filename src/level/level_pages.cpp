@@ -15,6 +15,8 @@
 #include "platform/settings_store.h"
 #include "platform/time.h"
 #include "scenery/audio_effects.h"
+#include "services/ads_manager.h"
+#include "services/open_ad.h"
 #include "ui/button.h"
 
 namespace rf {
@@ -23,9 +25,10 @@ using namespace level;
 
 namespace {
 
-// Whether a rewarded video is ready to be offered. The rewarded-video service arrives with the
-// menu's change; until then there is never one, so the fall page's offer stays hidden.
-bool rewardIsReady() { return false; }
+// The host's rewarded video behind the fall page's offer: it pays out through this driver's
+// rewardUser (content/host.json on the desktop), since the advert service of videoAds shows
+// nothing.
+constexpr const char* kRewardUserVideo = "JavaRewardUser";
 
 levelInfo* currentLevelInfo() {
   auto& levels = globalManager::tzGameData.levels;
@@ -128,7 +131,7 @@ void levelManager::showFallPage() {
   b.store();
   setText(fallPage_coinText, std::to_string(stats().coinCount));
   alignCoinCountTxt(fallPage_coinText, fallPage_coinIcon);
-  if (!freeMode()) layOutFallPage(*this, rewardIsReady());
+  if (!freeMode()) layOutFallPage(*this, adsManager::rewardIsReady);
   show(fallPage, true);
 }
 
@@ -277,9 +280,11 @@ void levelManager::showRecordedFlipStop() {
 }
 
 void levelManager::showRewardVideo() {
-  // The offer is taken: it is not shown again until a new video is ready. The video itself is
-  // played by the rewarded-video service once it exists.
+  // The offer is taken: the wait for the next one starts over.
+  adsManager::rewardIsReady = false;
   show(child(fallPage, 5), false);
+  videoAds::showRewardedVideo();
+  OpenAD::Instance().ADVideo(kRewardUserVideo, [this] { rewardUser(); });
 }
 
 void levelManager::rewardUser() {

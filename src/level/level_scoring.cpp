@@ -9,6 +9,7 @@
 #include "level/level_widgets.h"
 #include "platform/settings_store.h"
 #include "scenery/audio_effects.h"
+#include "tutorial/jump_helper.h"
 
 namespace rf {
 
@@ -40,8 +41,11 @@ void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int 
     playEffect(*this, 0);
     recordEffect(0);
     clearJumpInfo();
-    // In tutorial mode the tutorial completes here once it exists; until then the jump is set
-    // up again as in free mode.
+    if (inJumpHelp && jumpHelper::instance) {
+      playEffect(*this, 10);
+      jumpHelper::instance->completeTutorial();
+      return;
+    }
     invoke("setLevel", 2, [this] { setLevel(); });
     return;
   }
@@ -108,7 +112,16 @@ void levelManager::fallOn() {
   count(stats().falls, "stats_falls");
   clearJumpInfo();
   if (freeMode() || inJumpHelp) {
-    // In tutorial mode a player who has seen every hint completes it here once it exists.
+    // A player who held both bars full and fell in the last hints has done the tutorial; any
+    // other fall tries again.
+    jumpHelper* tutorial = inJumpHelp ? jumpHelper::instance.get() : nullptr;
+    if (tutorial && tutorial->helpStep > 6 && !tutorial->dontRight) {
+      tutorial->completeTutorial();
+      return;
+    }
+    // The attempt is over: no hint may count on into a freeze, which would hold the game time
+    // that the restart waits for (the hero's buttons are hidden by now, so no touch could end it).
+    if (tutorial) tutorial->dontUpdateStep = true;
     invoke("setLevel", 2, [this] { setLevel(); });
     return;
   }

@@ -11,6 +11,7 @@
 #include "platform/rendering.h"
 #include "platform/time.h"
 #include "scenery/audio_effects.h"
+#include "tutorial/jump_helper.h"
 #include "ui/button.h"
 
 namespace rf {
@@ -83,8 +84,11 @@ void levelManager::setLevel() {
     if (freeMode()) showFreeModeButtons(*this, true);
     show(pauseButton, true);
     if (flipRecorded) show(recordedBut, true);
+  } else if (jumpHelper::instance) {
+    // The tutorial shows its own controls. At the start-up's set-up its object is not active
+    // yet, so it is not there; it starts at step 0 when the start-up activates it.
+    jumpHelper::instance->resetHelper();
   }
-  // In tutorial mode the tutorial is reset here once it exists (it comes with a later change).
 
   setBlur(false);
   show(fallPage, false);

@@ -42,6 +42,14 @@ void keepInside(int& index, size_t tableSize) {
   if (index < 0 || static_cast<size_t>(index) >= tableSize) index = 0;
 }
 
+// The same for an upgrade level, which counts from 1: a level bought outside 1 to 6, or a
+// selection outside 1 to the level bought, is the new player's level 1. Left as it was, a level
+// bought of -1 would price the next one at 30 x -1 coins, a purchase that hands coins out.
+void keepLevelInside(int& level, int highest) {
+  if (level < 1 || level > highest) level = 1;
+}
+constexpr int kTopUpgradeLevel = 6;
+
 // N for a scene named "level" followed by the decimal number N; -1 for any other name.
 int levelOfScene(std::string_view scene) {
   constexpr std::string_view kPrefix = "level";
@@ -135,6 +143,10 @@ void globalManager::awake() {
   keepInside(skin.currentCloth, skin.clothes.size());
   keepInside(currentLevel, tzGameData.levels.size());
   keepInside(dayTimeNumber, 2);
+  keepLevelInside(stats.jumpPowerMax, kTopUpgradeLevel);
+  keepLevelInside(stats.flipSpeedMax, kTopUpgradeLevel);
+  keepLevelInside(stats.jumpPower, stats.jumpPowerMax);
+  keepLevelInside(stats.flipSpeed, stats.flipSpeedMax);
   // The renderer draws at what the state holds, the first run's choice included.
   setQualityLevel(static_cast<int>(gs.glQuality));
 }

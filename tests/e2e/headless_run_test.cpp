@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/store/sqlite_store.h"
 #include "support/engine_fixture.h"
 #include "support/program_run.h"
 
@@ -86,6 +87,13 @@ TEST_F(HeadlessRun, TheFirstRunQualityFollowsTheScreenWidth) {
 }
 
 TEST_F(HeadlessRun, DumpPrintsOneJsonLineOfTheDesignedShape) {
+  // A returning player's save: a first run leaves the menu for the tutorial at once.
+  {
+    fs::create_directories(data());
+    engine::StoreOpenResult opened = engine::openSettingsStore(data());
+    ASSERT_EQ(opened.outcome, engine::StoreOpenResult::Outcome::opened) << opened.notice;
+    opened.store->setInts({{"firstTimeInTheGame", 1}, {"jumpHelpCompleted", 1}});
+  }
   RunResult r = ragflip({"--screen", "1300x720", "--script",
                          script("frames 3\n# a look at the menu\ndump\n").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -144,7 +144,12 @@ TEST_P(LevelScene, EveryObjectTheDriverNamesIsThereUnderItsFieldsName) {
     EXPECT_TRUE(named(d.audioSources[i], "audioSources" + std::to_string(i)));
     EXPECT_TRUE(named(d.jumpInfoText[i], "jumpInfoText" + std::to_string(i)));
   }
-  EXPECT_FALSE(d.jumpHelperLocal) << "the tutorial's slot stays empty until the tutorial exists";
+  // Level 0 alone offers the tutorial.
+  if (GetParam() == 0) {
+    EXPECT_TRUE(named(d.jumpHelperLocal, "jumpHelper"));
+  } else {
+    EXPECT_FALSE(d.jumpHelperLocal);
+  }
   // The game-speed button is the label's parent; the pages keep the children their layouts move.
   EXPECT_EQ(d.gameSpeedButText->object().parent()->name(), "gameSpeedButton");
   EXPECT_EQ(d.fallPage->transform().child(5).object().name(), "rewardVideoButton");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animation_system.h"
 #include "engine/audio/audio_module.h"
 #include "engine/core/assets.h"
 #include "engine/render/render_module.h"
@@ -17,6 +18,7 @@ class ContentTest : public test::GameStateFixture {
   ContentTest() {
     engine::registerRenderComponents();
     engine::registerAudioComponents();
+    engine::registerAnimationComponents();  // the wardrobe's hero
     engine::registerUiComponents();
     engine::clearAssets();
     engine::setAssetsDir(RAGFLIP_ASSETS_DIR);
@@ -96,7 +98,7 @@ TEST_F(ContentTest, TheMenuSceneHoldsTheGameTablesAndTheLoadTakesThem) {
     EXPECT_GT(globalManager::audioEffectClips[i]->length, 0.0f) << "clip " << i;
   }
 
-  Object* title = world_.find("Canvas/title");
+  Object* title = world_.find("mainCanvasScaler/menuBar/title");
   ASSERT_NE(title, nullptr);
   ASSERT_NE(JsonDataManager::Instance().FindLocalizationText("title", 0), nullptr);
   EXPECT_EQ(title->getComponent<Text>()->text, "RAGFLIP");

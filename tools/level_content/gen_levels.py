@@ -605,43 +605,10 @@ def audio_sources():
 
 # --- the interface -------------------------------------------------------------------------------
 
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), pivot=(0.5, 0.5), anchor_max=None,
-         rot=0):
-    c = {"type": "RectTransform", "anchorMin": list(anchor),
-         "anchorMax": list(anchor_max or anchor), "pivot": list(pivot),
-         "anchoredPosition": [r(pos[0]), r(pos[1])], "sizeDelta": [r(size[0]), r(size[1])]}
-    if rot:
-        c["zRotation"] = rot
-    return c
-
-
-STRETCH = dict(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
-MIDDLE_LEFT, MIDDLE_CENTER, MIDDLE_RIGHT = 3, 4, 5
-
-
-def ui(name, rt, comps=(), children=(), active=True):
-    return obj(name, comps=[rt] + list(comps), children=list(children) or None, active=active)
-
-
-def image(sprite, color, touch=False):
-    c = {"type": "Image", "color": color, "raycastTarget": touch}
-    if sprite:
-        c["sprite"] = sprite
-    return c
-
-
-def label(text, size, color="#FFFFFF", align=MIDDLE_CENTER, font=None):
-    c = {"type": "Text", "text": text, "fontSize": size, "color": color, "alignment": align}
-    if font:
-        c["font"] = font
-    return c
-
-
-def shade(hex_color, k):
-    h = hex_color.lstrip("#")
-    rgb = [int(h[i:i + 2], 16) for i in (0, 2, 4)]
-    a = h[6:8] if len(h) == 8 else "FF"
-    return "#" + "".join("%02X" % int(round(c * k)) for c in rgb) + a
+# The interface's building blocks, shared with the menu's generator (tools/scene_content/).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene_content"))
+from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, image,  # noqa: E402,F401
+                      label, rect, shade, touch_button, ui)
 
 
 def binding(method, arg=None):
@@ -652,32 +619,6 @@ def binding(method, arg=None):
     if arg is not None:
         a["arg"] = arg
     return [a]
-
-
-def touch_button(name, rt, bg_sprite, bg, icon_sprite, icon_size, down=(), up=(), swaps=None,
-                 first=None, extra_after=(), icon_pos=(0, 0), icon_color="#FFFFFF",
-                 active=True, icon_name="icon"):
-    """The game's touch button: its own image takes the touch; child 0 a decoration or caption,
-    child 1 the icon (its swap image), then whatever follows."""
-    icon = ui(icon_name, rect(pos=icon_pos, size=(icon_size, icon_size)),
-              [image(icon_sprite, icon_color)])
-    children = [first or ui("ring", rect(**STRETCH), [image("uiRing", "#FFFFFF55")]), icon]
-    children += list(extra_after)
-    comp = {"type": "button", "interactable": True,
-            "targetGraphics": [Own(), Own(icon_name)],
-            "pressColor": [shade(bg, 0.65), "#BBBBBBFF"],
-            "swapSpriteGraphics": Own(icon_name),
-            "touchDown": list(down), "touchUp": list(up)}
-    if swaps:
-        comp["swapSprites"] = swaps
-    return ui(name, rt, [image(bg_sprite, bg, touch=True), comp], children, active=active)
-
-
-class Own:
-    """A reference to the object whose component holds it, or to one of its children."""
-
-    def __init__(self, child=None):
-        self.child = child
 
 
 def caption(text):
@@ -817,6 +758,88 @@ def canvas(stance_sprite):
                      active=False)])
 
 
+# --- the tutorial (level 0) -----------------------------------------------------------------------
+
+# The hint page's bar: green while a hold is on (and the closing message), red after a release
+# that came too early.
+TUTORIAL_START_COLOR = "#66E07AFF"
+TUTORIAL_FAIL_COLOR = "#FF5A5AFF"
+# The holds the hints ask for, in physics steps of 0.02 s of game time. They must end before the
+# hero stands up by himself (0.65 s of crouch and at least 0.95 s of lean): the component's own
+# 115 steps (2.3 s) would freeze the game with the hero already in the air and his jump button
+# hidden, where the release that ends the freeze can no longer be given. 58 and 23 steps hold the
+# jump button 1.16 s and the flip button 0.46 s: the bar fills while the hero leans.
+TUTORIAL_PREPARE_STEPS = 58
+TUTORIAL_FLIP_STEPS = 23
+# The help text and its bar sit at the bottom, between the flip button (left) and the jump button
+# (right): clear of the hero, who stands, leans and flies in the middle and upper part of the view.
+HINT_Y = 80  # the bar's centre above the bottom edge; the text stands above it
+
+
+def tutorial_binding(target, method, arg=None):
+    a = {"target": Ref(target), "method": method}
+    if arg is not None:
+        a["arg"] = arg
+    return a
+
+
+def pointer(name, rt, finger, ring, active=True):
+    """A finger that presses the button under it, with a ring that spreads from the touch; the
+    hint page's animation moves both (assets/animations/hint_page.json)."""
+    return ui(name, rt, children=[
+        ui(ring, rect(size=(300, 300)), [image("uiRing", "#FFFFFF00")]),
+        # The pivot is the fingertip: the animation's (0, 0) puts it on the button's centre.
+        ui(finger, rect(size=(170, 170), pivot=(0.42, 0.7)), [image("uiFinger", "#FFFFFF")]),
+    ], active=active)
+
+
+def jump_helper():
+    """The tutorial object: inactive until the driver's start-up activates it. The page's child 0
+    holds its parts in the order the tutorial's completion relies on: children 0, 1, 2, 4 and 5
+    are hidden then, and child 3, the help text with its own backing, carries the closing
+    message."""
+    backing = "#101828C8"
+    parts = [
+        ui("barTrack", rect(anchor=(0.5, 0), pos=(0, HINT_Y), size=(640, 44)),
+           [image("uiPanel", backing)]),
+        pointer("jumpButtonIcon", rect(anchor=(1, 0), pos=(-230, 230), size=(320, 320)),
+                "finger", "touchRing"),
+        pointer("flipButtonIcon", rect(anchor=(0, 0), pos=(190, 190), size=(260, 260)),
+                "flipFinger", "flipTouchRing", active=False),
+        ui("helpText", rect(anchor=(0.5, 0), pos=(0, HINT_Y + 100), size=(880, 120)),
+           [image("uiPanel", backing), label("按住", 62)]),
+        ui("horizontalFillImage", rect(anchor=(0.5, 0), pos=(0, HINT_Y), size=(616, 24)),
+           [dict(image("uiPanel", TUTORIAL_START_COLOR), fillMethod=1, fillAmount=0)]),
+        # Skipping ends the tutorial as a landing would; the jump button stops taking touches,
+        # so that a press during the closing message starts no hint.
+        touch_button("skipBut", rect(anchor=(1, 1), pos=(-150, -100), size=(230, 96)),
+                     "uiPanel", "#1E2A3CD8", "uiNext", 60, icon_pos=(70, 0),
+                     first=ui("caption", rect(pos=(-30, 0), size=(130, 96)), [label("跳过", 50)]),
+                     down=[tutorial_binding("jumpHelper", "completeTutorial"),
+                           tutorial_binding("jumpButton", "setActive", False)]),
+    ]
+    page = ui("jumpHelperPage", rect(**STRETCH),
+              [{"type": "Animator", "controller": "hint_page", "unscaledTime": True}],
+              [ui("hintParts", rect(**STRETCH), children=parts)])
+    helper = {"type": "jumpHelper", "jumpHelperPage": Ref("jumpHelperPage"),
+              "jumpHelperPageAnimator": Ref("jumpHelperPage"),
+              "jumpButtonIcon": Ref("jumpButtonIcon"), "flipButtonIcon": Ref("flipButtonIcon"),
+              "skipBut": Ref("skipBut"), "helpText": Ref("helpText"),
+              "horizontalFillImage": Ref("horizontalFillImage"),
+              "horizontalStartColor": TUTORIAL_START_COLOR,
+              "horizontalFailColor": TUTORIAL_FAIL_COLOR,
+              "maxPrepareJump": TUTORIAL_PREPARE_STEPS, "maxFlipTime": TUTORIAL_FLIP_STEPS}
+    return ui("jumpHelper", rect(**STRETCH), [helper], [page], active=False)
+
+
+def level_canvas(level, stance_sprite):
+    c = canvas(stance_sprite)
+    if level == 0:
+        # Over the pages, under the loading cover that fades in when the tutorial goes to the menu.
+        c["children"].insert(len(c["children"]) - 1, jump_helper())
+    return c
+
+
 # --- the level scene ---------------------------------------------------------------------------
 
 DRIVER_FIELDS = {
@@ -838,6 +861,11 @@ DRIVER_FIELDS = {
 }
 
 
+def ads_manager():
+    # The reward offer's wait runs in every level scene; its state outlives the scene.
+    return obj("adsManager", comps=[{"type": "adsManager"}])
+
+
 def level_manager(level):
     c = {"type": "levelManager"}
     for field, name in DRIVER_FIELDS.items():
@@ -845,8 +873,8 @@ def level_manager(level):
     c["endPatricle"] = [Ref("endPatricle0"), Ref("endPatricle1")]
     c["audioSources"] = [Ref("audioSources%d" % i) for i in range(3)]
     c["jumpInfoText"] = [Ref("jumpInfoText%d" % i) for i in range(3)]
-    # Level 0 is the tutorial's level: its slot waits for the tutorial object.
-    c["jumpHelperLocal"] = None
+    # Level 0 is the tutorial's level.
+    c["jumpHelperLocal"] = Ref("jumpHelper") if level == 0 else None
     order = ["flipHero", "gamePage", "fallPage", "pausePage", "jumpButton", "coinParticle",
              "pauseButton", "endLine0", "endLine1", "endPatricle", "scoreText", "coinCountText",
              "levelCoinObject", "audioSources", "loadImage", "gameSpeedButText", "jumpHelperLocal",
@@ -955,8 +983,9 @@ def level_scene(level):
         particle("bloodEffect", (0, 0, 0), "#B01020", "fxDust", 28, 0.9, 3.0, 0.13, 0.9),
         particle("landingEffect", (0, 0, 0), "#E4D8C0C0", "fxDust", 30, 1.1, 1.6, 0.42, 0.05),
         obj("flipRecorder", comps=[{"type": "flipRecorder", "landingEffect": Ref("landingEffect")}]),
+        ads_manager(),
     ] + audio_sources() + [
-        canvas("uiStanceLeft" if first.s < 0 else "uiStanceRight"),
+        level_canvas(level, "uiStanceLeft" if first.s < 0 else "uiStanceRight"),
         # Last: the driver checks its objects' own fields as it loads, so they load before it.
         level_manager(level),
     ]
