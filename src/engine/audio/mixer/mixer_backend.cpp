@@ -85,24 +85,37 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
     return;
   }
   std::fill(sum_.begin(), sum_.begin() + static_cast<ptrdiff_t>(n), 0);
+  const size_t frames = n / 2;  // the output is stereo
   for (Voice& v : voices_) {
-    if (!v.playing || v.paused || !v.samples || v.samples->empty()) continue;
+    if (!v.playing || v.paused || !v.samples || v.samples->data.empty()) continue;
     const Samples& s = *v.samples;
-    for (size_t i = 0; i < n;) {
-      if (v.at >= s.size()) {
+    const size_t length = s.frames();
+    const int16_t* data = s.data.data();
+    for (size_t f = 0; f < frames;) {
+      if (v.at >= length) {
         if (!v.loop) {
           v.playing = false;
           break;
         }
         v.at = 0;
       }
-      const size_t take = std::min(n - i, s.size() - v.at);
-      for (size_t k = 0; k < take; ++k) sum_[i + k] += s[v.at + k] * v.volume / kMaxVolume;
-      i += take;
+      const size_t take = std::min(frames - f, length - v.at);
+      int32_t* out2 = &sum_[2 * f];
+      if (s.channels == 1) {
+        for (size_t k = 0; k < take; ++k) {
+          const int32_t x = data[v.at + k] * v.volume / kMaxVolume;
+          out2[2 * k] += x;
+          out2[2 * k + 1] += x;
+        }
+      } else {
+        const int16_t* in2 = data + 2 * v.at;
+        for (size_t k = 0; k < 2 * take; ++k) out2[k] += in2[k] * v.volume / kMaxVolume;
+      }
+      f += take;
       v.at += take;
     }
     // A clip that ended exactly with this buffer is over now, as it would be a sample later.
-    if (v.playing && !v.loop && v.at >= s.size()) v.playing = false;
+    if (v.playing && !v.loop && v.at >= length) v.playing = false;
   }
   for (size_t i = 0; i < n; ++i)
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum_[i], INT16_MIN, INT16_MAX));
@@ -111,36 +124,42 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
 const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip& clip) {
   const std::string path = clipPath(clip).string();
   auto it = clips_.find(path);
-  if (it != clips_.end()) return it->second->empty() ? nullptr : it->second.get();
+  if (it != clips_.end()) return it->second->data.empty() ? nullptr : it->second.get();
   auto samples = std::make_unique<Samples>();
+  auto refuse = [&] {
+    std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
+    samples->data.clear();
+  };
   SDL_AudioSpec spec{};
   Uint8* data = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
-    std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
+    refuse();
   } else {
+    samples->channels = spec.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
-    const int built =
-        SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, rate_);
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                        static_cast<Uint8>(samples->channels), rate_);
     if (built < 0) {
-      std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
+      refuse();
+    } else if (built == 0) {  // already the mix's format (the build's clips): one copy
+      samples->data.resize(length / sizeof(int16_t));
+      std::memcpy(samples->data.data(), data, samples->data.size() * sizeof(int16_t));
     } else {
       std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
       std::memcpy(buffer.data(), data, length);
       cvt.buf = buffer.data();
       cvt.len = static_cast<int>(length);
-      if (built == 0 || SDL_ConvertAudio(&cvt) == 0) {
-        const size_t converted = built == 0 ? length : static_cast<size_t>(cvt.len_cvt);
-        samples->resize(converted / sizeof(int16_t));
-        std::memcpy(samples->data(), buffer.data(), samples->size() * sizeof(int16_t));
+      if (SDL_ConvertAudio(&cvt) == 0) {
+        samples->data.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+        std::memcpy(samples->data.data(), buffer.data(), samples->data.size() * sizeof(int16_t));
       } else {
-        std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(),
-                     SDL_GetError());
+        refuse();
       }
     }
     SDL_FreeWAV(data);
   }
-  const Samples* got = samples->empty() ? nullptr : samples.get();
+  const Samples* got = samples->data.empty() ? nullptr : samples.get();
   clips_[path] = std::move(samples);
   return got;
 }

@@ -2,7 +2,8 @@
 // Sound through SDL's audio device, mixed here: each audio source that plays holds one channel of
 // its own, so volume, mute, pause and stop reach exactly its clip. Clips are decoded once, on
 // first play, from the folder the build synthesized them into (engine/audio/audio_module.h
-// clipPath), and converted to the device's format then.
+// clipPath), and converted to the device's rate then; a mono clip stays mono (both sides are
+// fed from it while mixing), so the menu's 38 s of music take 3.3 MB, not twice that.
 //
 // The mixing is our own rather than a mixing library's: the game plays short WAV clips on
 // channels with a volume each, and the library the desktop has for it brings some twenty more
@@ -56,8 +57,13 @@ class MixerAudioBackend final : public AudioBackend {
 
  private:
   MixerAudioBackend() = default;
-  // Interleaved stereo samples at the device's rate; empty when the file could not be read.
-  using Samples = std::vector<int16_t>;
+  // Signed 16-bit samples at the device's rate, one channel or two interleaved; empty when the
+  // file could not be read.
+  struct Samples {
+    std::vector<int16_t> data;
+    int channels = 1;
+    size_t frames() const { return data.size() / static_cast<size_t>(channels); }
+  };
   const Samples* clipSamples(const AudioClip& clip);
   void apply(int channel);
   int freeChannel();
@@ -65,7 +71,7 @@ class MixerAudioBackend final : public AudioBackend {
   // What the audio thread reads: changed only while the device is locked.
   struct Voice {
     const Samples* samples = nullptr;
-    size_t at = 0;  // next sample
+    size_t at = 0;  // next frame
     bool loop = false, paused = false, playing = false;
     int volume = kMaxVolume;
   };

@@ -108,24 +108,26 @@ TEST_F(MixerBackendTest, ManySourcesGetChannelsOfTheirOwnAndAMissingFileNone) {
   EXPECT_EQ(mixer_->start(missing, 1, false, false), -1);
 }
 
-// A clip of `frames` stereo frames at the mixer's rate, every sample `value`.
-void writeLevel(const std::filesystem::path& path, uint32_t frames, int16_t value) {
+// A clip of `frames` frames of `channels` at the mixer's rate, every sample `value`.
+void writeLevel(const std::filesystem::path& path, uint32_t frames, int16_t value,
+                uint16_t channels = 2) {
   std::ofstream f(path, std::ios::binary);
   auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
   auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t frameBytes = 2u * channels;
   f.write("RIFF", 4);
-  u32(36 + frames * 4);
+  u32(36 + frames * frameBytes);
   f.write("WAVEfmt ", 8);
   u32(16);
   u16(1);
-  u16(2);
+  u16(channels);
   u32(44100);
-  u32(44100 * 4);
-  u16(4);
+  u32(44100 * frameBytes);
+  u16(static_cast<uint16_t>(frameBytes));
   u16(16);
   f.write("data", 4);
-  u32(frames * 4);
-  for (uint32_t i = 0; i < frames * 2; ++i) u16(static_cast<uint16_t>(value));
+  u32(frames * frameBytes);
+  for (uint32_t i = 0; i < frames * channels; ++i) u16(static_cast<uint16_t>(value));
 }
 
 // The mix itself, without a device: nothing plays between two calls of mix().
@@ -134,9 +136,11 @@ class MixTest : public ::testing::Test {
   void SetUp() override {
     writeLevel(dir_.path() / "loud.wav", 4, 20000);
     writeLevel(dir_.path() / "quiet.wav", 4, -1000);
+    writeLevel(dir_.path() / "mono.wav", 3, 300, 1);
     setGeneratedSoundsDir(dir_.path());
     loud_.file = "loud.wav";
     quiet_.file = "quiet.wav";
+    mono_.file = "mono.wav";
   }
   void TearDown() override { setGeneratedSoundsDir({}); }
   std::vector<int16_t> next(size_t samples) {
@@ -145,7 +149,7 @@ class MixTest : public ::testing::Test {
     return out;
   }
   test::TempDir dir_;
-  AudioClip loud_, quiet_;
+  AudioClip loud_, quiet_, mono_;
   std::unique_ptr<MixerAudioBackend> mixer_ = MixerAudioBackend::withoutDevice();
 };
 
@@ -165,6 +169,13 @@ TEST_F(MixTest, ChannelsSumAtTheirVolumesClipAtFullScaleAndStopAtTheirEnd) {
   mixer_->stop(a);
   mixer_->stop(b);
   mixer_->stop(c);
+}
+
+TEST_F(MixTest, AMonoClipSoundsOnBothSidesForItsFramesAndEnds) {
+  using S = std::vector<int16_t>;
+  const int ch = mixer_->start(mono_, 1, false, false);
+  EXPECT_EQ(next(8), (S{300, 300, 300, 300, 300, 300, 0, 0})) << "3 frames, each on both sides";
+  EXPECT_FALSE(mixer_->isPlaying(ch));
 }
 
 TEST_F(MixTest, ALoopStartsAgainAndAPausedOrMutedChannelIsSilent) {
