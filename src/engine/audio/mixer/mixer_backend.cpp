@@ -87,10 +87,10 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
   std::fill(sum_.begin(), sum_.begin() + static_cast<ptrdiff_t>(n), 0);
   const size_t frames = n / 2;  // the output is stereo
   for (Voice& v : voices_) {
-    if (!v.playing || v.paused || !v.samples || v.samples->data.empty()) continue;
+    if (!v.playing || v.paused || !v.samples || v.samples->count == 0) continue;
     const Samples& s = *v.samples;
     const size_t length = s.frames();
-    const int16_t* data = s.data.data();
+    const int16_t* data = s.data;
     for (size_t f = 0; f < frames;) {
       if (v.at >= length) {
         if (!v.loop) {
@@ -121,14 +121,17 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum_[i], INT16_MIN, INT16_MAX));
 }
 
+MixerAudioBackend::Samples::~Samples() {
+  if (wav) SDL_FreeWAV(wav);
+}
+
 const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip& clip) {
   const std::string path = clipPath(clip).string();
   auto it = clips_.find(path);
-  if (it != clips_.end()) return it->second->data.empty() ? nullptr : it->second.get();
+  if (it != clips_.end()) return it->second->count == 0 ? nullptr : it->second.get();
   auto samples = std::make_unique<Samples>();
   auto refuse = [&] {
     std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
-    samples->data.clear();
   };
   SDL_AudioSpec spec{};
   Uint8* data = nullptr;
@@ -142,24 +145,29 @@ const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip
                                         static_cast<Uint8>(samples->channels), rate_);
     if (built < 0) {
       refuse();
-    } else if (built == 0) {  // already the mix's format (the build's clips): one copy
-      samples->data.resize(length / sizeof(int16_t));
-      std::memcpy(samples->data.data(), data, samples->data.size() * sizeof(int16_t));
+    } else if (built == 0) {  // already the mix's format (the build's clips): kept as read
+      samples->wav = data;
+      samples->data = reinterpret_cast<const int16_t*>(data);
+      samples->count = length / sizeof(int16_t);
+      data = nullptr;
     } else {
       std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
       std::memcpy(buffer.data(), data, length);
       cvt.buf = buffer.data();
       cvt.len = static_cast<int>(length);
       if (SDL_ConvertAudio(&cvt) == 0) {
-        samples->data.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
-        std::memcpy(samples->data.data(), buffer.data(), samples->data.size() * sizeof(int16_t));
+        samples->converted.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+        std::memcpy(samples->converted.data(), buffer.data(),
+                    samples->converted.size() * sizeof(int16_t));
+        samples->data = samples->converted.data();
+        samples->count = samples->converted.size();
       } else {
         refuse();
       }
     }
-    SDL_FreeWAV(data);
+    if (data) SDL_FreeWAV(data);
   }
-  const Samples* got = samples->data.empty() ? nullptr : samples.get();
+  const Samples* got = samples->count == 0 ? nullptr : samples.get();
   clips_[path] = std::move(samples);
   return got;
 }

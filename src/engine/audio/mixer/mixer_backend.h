@@ -60,9 +60,18 @@ class MixerAudioBackend final : public AudioBackend {
   // Signed 16-bit samples at the device's rate, one channel or two interleaved; empty when the
   // file could not be read.
   struct Samples {
-    std::vector<int16_t> data;
+    Samples() = default;
+    Samples(const Samples&) = delete;
+    Samples& operator=(const Samples&) = delete;
+    ~Samples();
+    const int16_t* data = nullptr;  // `count` samples
+    size_t count = 0;
     int channels = 1;
-    size_t frames() const { return data.size() / static_cast<size_t>(channels); }
+    // Where `data` lies: the file's own buffer when it already was the mix's format (kept, not
+    // copied), else what it was converted into.
+    uint8_t* wav = nullptr;
+    std::vector<int16_t> converted;
+    size_t frames() const { return count / static_cast<size_t>(channels); }
   };
   const Samples* clipSamples(const AudioClip& clip);
   void apply(int channel);
