@@ -157,12 +157,21 @@ void BM_DesktopPageChange(benchmark::State& state, const PageSwitch& sw, int mod
     rf::resetStaticState();
     return;
   }
-  for (int i = 0; i < 30; ++i) app.frame();  // sprites, meshes and glyphs made once
-  // Each page seen once before timing: the first showing makes its sprites and glyphs.
-  for (rf::Object* b : {open, close}) {
-    app.ui().click(*b);
-    for (int i = 0; i < 3; ++i) app.frame();
+  // Until the scene takes touches (the menu fades in from its cover), then each page seen once
+  // before timing: the first showing makes its sprites and glyphs.
+  bool taken = false;
+  for (int i = 0; i < 600 && !taken; ++i) {
+    app.frame();
+    taken = app.ui().click(*open);
   }
+  for (int i = 0; i < 3; ++i) app.frame();
+  if (!taken || !app.ui().click(*close)) {
+    state.SkipWithError("the scene took no click in 10 s");
+    app.shutdown();
+    rf::resetStaticState();
+    return;
+  }
+  for (int i = 0; i < 3; ++i) app.frame();
   std::vector<double> ms;
   uint64_t allocs = 0;
   bool shown = false;  // the other page
