@@ -166,24 +166,29 @@ Texture uploadImage(const SpriteImage& img) {
                img.rgba.data());
   // The smaller levels are averaged here rather than by glGenerateMipmap: a software driver
   // builds a shader program for that, which costs more at start-up than the averaging.
-  std::vector<uint8_t> level = img.rgba, next;
+  // Each level from the one above: every pixel the rounded mean of the 2 x 2 it covers (the
+  // last row or column repeated where the level above is odd).
+  std::vector<uint8_t> above, next;
+  const uint8_t* level = img.rgba.data();
   int w = img.width, h = img.height;
   for (int l = 1; w > 1 || h > 1; ++l) {
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-    next.assign(static_cast<size_t>(nw) * nh * 4, 0);
-    for (int y = 0; y < nh; ++y)
-      for (int x = 0; x < nw; ++x)
-        for (int c = 0; c < 4; ++c) {
-          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-          auto at = [&](int px, int py) {
-            return static_cast<int>(level[(static_cast<size_t>(py) * w + px) * 4 + c]);
-          };
-          next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
-              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-        }
+    next.resize(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y) {
+      const uint8_t* r0 = level + static_cast<size_t>(std::min(2 * y, h - 1)) * w * 4;
+      const uint8_t* r1 = level + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4;
+      uint8_t* out = &next[static_cast<size_t>(y) * nw * 4];
+      for (int x = 0; x < nw; ++x) {
+        const size_t a = static_cast<size_t>(std::min(2 * x, w - 1)) * 4,
+                     b = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * 4;
+        for (int c = 0; c < 4; ++c)
+          out[x * 4 + c] =
+              static_cast<uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+      }
+    }
     glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-    level.swap(next);
+    above.swap(next);
+    level = above.data();
     w = nw;
     h = nh;
   }
