@@ -10,6 +10,9 @@
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
 #   RUNS=N                                 rounds, one run of each program a round (default 7)
 #   FILTER=REGEX                           the Google Benchmark filter (default: Desktop)
+#   STAGES=1                               also each stage of the start of the bare program and
+#                                          of the menu: time since the launch and resident
+#                                          memory, medians (bench/bare/stage_probe.c)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -48,6 +51,7 @@ x bash -c '
     for i in "${!names[@]}"; do
       declare -n cmd="c$i"
       rm -f "$data/swap"
+      sleep 0.2  # the X server done with the last client before the next one connects
       t0=$(date +%s%N)
       /usr/bin/time -o "$data/rss" -f "%M" \
         env LD_PRELOAD="$mark" RAGFLIP_FIRST_SWAP_FILE="$data/swap" "${cmd[@]}" > /dev/null 2>&1
@@ -70,3 +74,37 @@ x bash -c '
   /usr/bin/time -f "peak memory over 600 demo frames: %M KB" \
     "$build/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$data/save" 2>&1 |
     grep "peak memory"' _ "$build" "$data" "$runs"
+
+[ "${STAGES:-0}" = 1 ] || exit 0
+# The stages of a start, bare program and menu taking turns: the median time since the launch
+# and resident memory at each, and what the menu adds to the bare program there.
+x bash -c '
+  build=$1 data=$2 runs=$3
+  probe="$build/bench/ragflip_stage_probe.so"
+  c0=("$build/bench/ragflip_bare_frame" 1280 720)
+  c1=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save" --frames 1)
+  for ((r = 0; r < runs; r++)); do
+    for i in 0 1; do
+      declare -n cmd="c$i"
+      sleep 0.2
+      env LD_PRELOAD="$probe" RAGFLIP_STAGE_FILE="$data/stages$i" RAGFLIP_LAUNCH_NS="$(date +%s%N)" \
+        "${cmd[@]}" > /dev/null 2>&1
+    done
+  done
+  echo "stages of the start ($runs runs each, medians): time since the launch, resident memory"
+  awk "
+    { key = FILENAME \":\" \$1; t[key] = t[key] \" \" \$2; m[key] = m[key] \" \" \$3
+      if (!(\$1 in seen)) { seen[\$1] = 1; order[++n] = \$1 } }
+    function median(list,   v, k, i, j, x) {
+      k = split(list, v, \" \")
+      for (i = 2; i <= k; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+      return v[int((k + 1) / 2)]
+    }
+    END {
+      printf \"  %-8s %18s %18s %18s\\n\", \"stage\", \"bare\", \"menu\", \"menu - bare\"
+      for (i = 1; i <= n; i++) {
+        s = order[i]; b = ARGV[1] \":\" s; g = ARGV[2] \":\" s
+        bt = median(t[b]); bm = median(m[b]) / 1024; gt = median(t[g]); gm = median(m[g]) / 1024
+        printf \"  %-8s %7.1f ms %6.1f MB %7.1f ms %6.1f MB %+7.1f ms %+6.1f MB\\n\", s, bt, bm, gt, gm, gt - bt, gm - bm
+      }
+    }" "$data/stages0" "$data/stages1"' _ "$build" "$data" "$runs"
