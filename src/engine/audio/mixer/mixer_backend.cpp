@@ -36,8 +36,9 @@ class DeviceLock {
 
 }  // namespace
 
-std::unique_ptr<MixerAudioBackend> MixerAudioBackend::withoutDevice() {
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::withoutDevice(size_t streamAbove) {
   std::unique_ptr<MixerAudioBackend> b(new MixerAudioBackend());
+  b->streamAbove_ = streamAbove;
   b->voices_.resize(kFirstChannels);
   b->sum_.resize(static_cast<size_t>(kBufferFrames) * 2);
   return b;
@@ -72,10 +73,36 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-  if (!device_) return;
-  // Closing waits for the audio thread: nothing reads the voices or the clips afterwards.
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_) {
+    // Closing waits for the audio thread: nothing reads the voices or the clips afterwards.
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  for (Voice& v : voices_) release(v);
+}
+
+void MixerAudioBackend::release(Voice& v) {
+  if (v.file) std::fclose(v.file);
+  v = Voice{};
+}
+
+size_t MixerAudioBackend::framesAt(Voice& v, size_t want, const int16_t*& src) {
+  const Samples& s = *v.samples;
+  const size_t channels = static_cast<size_t>(s.channels);
+  if (s.data) {
+    src = s.data + v.at * channels;
+    return std::min(want, s.frames() - v.at);
+  }
+  if (v.at < v.first || v.at >= v.first + v.held) {  // read the buffer from v.at on
+    v.held = 0;
+    v.first = v.at;
+    const long at = s.offset + static_cast<long>(v.at * channels * sizeof(int16_t));
+    if (!v.file || std::fseek(v.file, at, SEEK_SET) != 0) return 0;
+    const size_t room = std::min(v.buffer.size() / channels, s.frames() - v.at);
+    v.held = std::fread(v.buffer.data(), sizeof(int16_t) * channels, room, v.file);
+  }
+  src = v.buffer.data() + (v.at - v.first) * channels;
+  return std::min(want, v.first + v.held - v.at);
 }
 
 void MixerAudioBackend::mix(int16_t* out, size_t n) {
@@ -90,7 +117,6 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
     if (!v.playing || v.paused || !v.samples || v.samples->count == 0) continue;
     const Samples& s = *v.samples;
     const size_t length = s.frames();
-    const int16_t* data = s.data;
     for (size_t f = 0; f < frames;) {
       if (v.at >= length) {
         if (!v.loop) {
@@ -99,17 +125,21 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
         }
         v.at = 0;
       }
-      const size_t take = std::min(frames - f, length - v.at);
+      const int16_t* in = nullptr;
+      const size_t take = framesAt(v, frames - f, in);
+      if (take == 0) {  // the file could not be read on
+        v.playing = false;
+        break;
+      }
       int32_t* out2 = &sum_[2 * f];
       if (s.channels == 1) {
         for (size_t k = 0; k < take; ++k) {
-          const int32_t x = data[v.at + k] * v.volume / kMaxVolume;
+          const int32_t x = in[k] * v.volume / kMaxVolume;
           out2[2 * k] += x;
           out2[2 * k + 1] += x;
         }
       } else {
-        const int16_t* in2 = data + 2 * v.at;
-        for (size_t k = 0; k < 2 * take; ++k) out2[k] += in2[k] * v.volume / kMaxVolume;
+        for (size_t k = 0; k < 2 * take; ++k) out2[k] += in[k] * v.volume / kMaxVolume;
       }
       f += take;
       v.at += take;
@@ -119,6 +149,55 @@ void MixerAudioBackend::mix(int16_t* out, size_t n) {
   }
   for (size_t i = 0; i < n; ++i)
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum_[i], INT16_MIN, INT16_MAX));
+}
+
+namespace {
+
+uint32_t le32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+// A WAV file of 16-bit PCM at `rate`, one or two channels, with more than `above` bytes of
+// samples: `s` then names the file and where they start. False for anything else (read whole).
+bool MixerAudioBackend::streamLayout(const std::string& path, int rate, size_t above, Samples& s) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[12];
+  bool found = false;
+  int channels = 0;
+  bool pcm = false;
+  if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+      std::memcmp(head + 8, "WAVE", 4) == 0) {
+    unsigned char chunk[8];
+    long at = 12;
+    while (!found && std::fread(chunk, 1, 8, f) == 8) {
+      const uint32_t size = le32(chunk + 4);
+      at += 8;
+      if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+        unsigned char fmt[16];
+        if (std::fread(fmt, 1, 16, f) != 16) break;
+        channels = le16(fmt + 2);
+        pcm = le16(fmt) == 1 && le32(fmt + 4) == static_cast<uint32_t>(rate) &&
+              le16(fmt + 14) == 16 && (channels == 1 || channels == 2);
+      } else if (std::memcmp(chunk, "data", 4) == 0) {
+        found = pcm && size > above && size / sizeof(int16_t) >= static_cast<size_t>(channels);
+        if (found) {
+          s.file = path;
+          s.offset = at;
+          s.channels = channels;
+          s.count = size / sizeof(int16_t);
+        }
+        break;
+      }
+      at += static_cast<long>(size + (size & 1));  // chunks are padded to even sizes
+      if (std::fseek(f, at, SEEK_SET) != 0) break;
+    }
+  }
+  std::fclose(f);
+  return found;
 }
 
 MixerAudioBackend::Samples::~Samples() {
@@ -133,6 +212,11 @@ const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip
   auto refuse = [&] {
     std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), SDL_GetError());
   };
+  if (streamLayout(path, rate_, streamAbove_, *samples)) {
+    const Samples* got = samples.get();
+    clips_[path] = std::move(samples);
+    return got;
+  }
   SDL_AudioSpec spec{};
   Uint8* data = nullptr;
   Uint32 length = 0;
@@ -197,13 +281,27 @@ int MixerAudioBackend::start(const AudioClip& clip, float volume, bool loop, boo
   const int ch = freeChannel();
   channels_[ch] = {volume, mute};
   // The volume is set before the clip starts, so its first samples already have it.
+  std::FILE* file = nullptr;
+  std::vector<int16_t> buffer;
+  if (!samples->data) {  // read as it plays: a file and a buffer of its own, made here
+    file = std::fopen(samples->file.c_str(), "rb");
+    if (!file) {
+      std::fprintf(stderr, "ragflip: cannot play the clip %s\n", samples->file.c_str());
+      channels_.erase(ch);
+      return -1;
+    }
+    buffer.resize(static_cast<size_t>(kBufferFrames) * 4 * static_cast<size_t>(samples->channels));
+  }
   apply(ch);
   DeviceLock lock(device_);
   Voice& v = voices_[static_cast<size_t>(ch)];
+  const int kept = v.volume;  // as apply() set it
+  release(v);
+  v.volume = kept;
   v.samples = samples;
-  v.at = 0;
+  v.file = file;
+  v.buffer = std::move(buffer);
   v.loop = loop;
-  v.paused = false;
   v.playing = true;
   return ch;
 }
@@ -237,7 +335,7 @@ void MixerAudioBackend::resume(int channel) {
 void MixerAudioBackend::stop(int channel) {
   if (!channels_.erase(channel)) return;
   DeviceLock lock(device_);
-  voices_[static_cast<size_t>(channel)] = Voice{};
+  release(voices_[static_cast<size_t>(channel)]);
 }
 
 bool MixerAudioBackend::isPlaying(int channel) const {

@@ -3,7 +3,9 @@
 // its own, so volume, mute, pause and stop reach exactly its clip. Clips are decoded once, on
 // first play, from the folder the build synthesized them into (engine/audio/audio_module.h
 // clipPath), and converted to the device's rate then; a mono clip stays mono (both sides are
-// fed from it while mixing), so the menu's 38 s of music take 3.3 MB, not twice that.
+// fed from it while mixing). A long clip already in the mix's format (the menu's 38 s of music)
+// is not read whole: each channel playing it reads it from its file a buffer at a time, so
+// the start does not wait for its 3.3 MB nor does the process keep them.
 //
 // The mixing is our own rather than a mixing library's: the game plays short WAV clips on
 // channels with a volume each, and the library the desktop has for it brings some twenty more
@@ -16,6 +18,7 @@
 // channel is reserved the mixer gets more.
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,7 +35,9 @@ class MixerAudioBackend final : public AudioBackend {
   static std::unique_ptr<MixerAudioBackend> open();
   // A mixer without a device, at 44100 frames a second: nothing plays by itself, mix() gives
   // what a device would be sent (for the tests).
-  static std::unique_ptr<MixerAudioBackend> withoutDevice();
+  // Clips of more bytes than `streamAbove` are read as they play.
+  static std::unique_ptr<MixerAudioBackend> withoutDevice(size_t streamAbove = kStreamAbove);
+  static constexpr size_t kStreamAbove = 1u << 20;
   ~MixerAudioBackend() override;
   MixerAudioBackend(const MixerAudioBackend&) = delete;
 
@@ -68,12 +73,16 @@ class MixerAudioBackend final : public AudioBackend {
     size_t count = 0;
     int channels = 1;
     // Where `data` lies: the file's own buffer when it already was the mix's format (kept, not
-    // copied), else what it was converted into.
+    // copied), else what it was converted into; or, for a clip read as it plays (data null),
+    // the file and where its samples start in it.
     uint8_t* wav = nullptr;
     std::vector<int16_t> converted;
+    std::string file;
+    long offset = 0;
     size_t frames() const { return count / static_cast<size_t>(channels); }
   };
   const Samples* clipSamples(const AudioClip& clip);
+  static bool streamLayout(const std::string& path, int rate, size_t above, Samples& s);
   void apply(int channel);
   int freeChannel();
 
@@ -83,9 +92,17 @@ class MixerAudioBackend final : public AudioBackend {
     size_t at = 0;  // next frame
     bool loop = false, paused = false, playing = false;
     int volume = kMaxVolume;
+    // A clip read as it plays: its file, and the frames from `first` read into `buffer`.
+    std::FILE* file = nullptr;
+    std::vector<int16_t> buffer;
+    size_t first = 0, held = 0;
   };
+  // The frames of `v` from v.at on, at most `want`: how many there are at `src` (0 at the end).
+  static size_t framesAt(Voice& v, size_t want, const int16_t*& src);
+  static void release(Voice& v);
   uint32_t device_ = 0;  // SDL's device id
   int rate_ = 44100;
+  size_t streamAbove_ = kStreamAbove;
   std::vector<Voice> voices_;
   std::vector<int32_t> sum_;  // the callback's scratch, sized before the device starts
 

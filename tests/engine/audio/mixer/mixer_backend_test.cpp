@@ -193,5 +193,64 @@ TEST_F(MixTest, ALoopStartsAgainAndAPausedOrMutedChannelIsSilent) {
   EXPECT_TRUE(mixer_->isPlaying(ch));
 }
 
+// A clip of `frames` frames of `channels` whose samples all differ: a ramp.
+void writeRamp(const std::filesystem::path& path, uint32_t frames, uint16_t channels) {
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t frameBytes = 2u * channels;
+  f.write("RIFF", 4);
+  u32(36 + frames * frameBytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(44100);
+  u32(44100 * frameBytes);
+  u16(static_cast<uint16_t>(frameBytes));
+  u16(16);
+  f.write("data", 4);
+  u32(frames * frameBytes);
+  for (uint32_t i = 0; i < frames * channels; ++i)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(static_cast<int>(i * 7 % 20000) - 10000)));
+}
+
+// A clip read from its file as it plays sounds exactly as the same clip read whole: through
+// the ends of the buffer, looping, and on two channels at once at different places.
+TEST(MixStreamed, ReadAsItPlaysSoundsAsReadWhole) {
+  test::TempDir dir;
+  writeRamp(dir.path() / "stereo.wav", 10007, 2);
+  writeRamp(dir.path() / "mono.wav", 9001, 1);
+  setGeneratedSoundsDir(dir.path());
+  auto whole = MixerAudioBackend::withoutDevice();
+  auto streamed = MixerAudioBackend::withoutDevice(0);
+  AudioClip stereo, mono;
+  stereo.file = "stereo.wav";
+  mono.file = "mono.wav";
+  for (MixerAudioBackend* m : {whole.get(), streamed.get()}) {
+    ASSERT_EQ(m->start(stereo, 0.75f, true, false), 0);
+    ASSERT_EQ(m->start(mono, 1, false, false), 1);
+  }
+  std::vector<int16_t> a, b;
+  for (size_t samples : {2000u, 6u, 1500u, 2048u, 700u}) {
+    for (int round = 0; round < 6; ++round) {
+      a.assign(samples, 0);
+      b.assign(samples, 0);
+      whole->mix(a.data(), a.size());
+      streamed->mix(b.data(), b.size());
+      ASSERT_EQ(a, b) << samples << " samples, round " << round;
+    }
+    // A second start of the stereo clip on a new channel, from its beginning.
+    if (samples == 1500u) {
+      for (MixerAudioBackend* m : {whole.get(), streamed.get()}) {
+        ASSERT_EQ(m->start(stereo, 1, false, false), 2);
+      }
+    }
+  }
+  EXPECT_FALSE(streamed->isPlaying(1)) << "the mono clip ran out";
+  EXPECT_TRUE(streamed->isPlaying(0)) << "the looping one goes on";
+  setGeneratedSoundsDir({});
+}
+
 }  // namespace
 }  // namespace rf::engine
