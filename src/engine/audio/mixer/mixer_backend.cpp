@@ -285,6 +285,8 @@ int MixerAudioBackend::start(const AudioClip& clip, float volume, bool loop, boo
   std::vector<int16_t> buffer;
   if (!samples->data) {  // read as it plays: a file and a buffer of its own, made here
     file = std::fopen(samples->file.c_str(), "rb");
+    // Unbuffered: the voice's buffer is the only one, and the audio thread allocates nothing.
+    if (file) std::setvbuf(file, nullptr, _IONBF, 0);
     if (!file) {
       std::fprintf(stderr, "ragflip: cannot play the clip %s\n", samples->file.c_str());
       channels_.erase(ch);
