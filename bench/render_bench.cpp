@@ -1,5 +1,6 @@
 // The desktop front end under a display (run by bench/render_bench.sh inside Xvfb at 1280x720):
-// a frame of the demo scene against a bare frame (clear and swap of the same window), and the
+// a frame of the demo scene against a bare frame (clear and swap of the same window), a page
+// change from the click to the next drawn frame against the same scene's steady frame, and the
 // time from nothing to the first frame on screen. Without a display each one is skipped.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
+#include "engine/ui/ui_system.h"
+#include "frame_stats.h"
 #include "game_components.h"
 #include "platform/rendering.h"
 #include "platform/static_state.h"
@@ -113,6 +116,98 @@ BENCHMARK(BM_DesktopLevelFrame)
     ->MinTime(2.0)
     ->ArgNames({"quality", "level"})
     ->ArgsProduct({{0, 2}, {0, 1, 2, 3, 4, 5}});
+
+// A page change as a player makes it: a click on the button that shows another page, timed to
+// the end of the next frame drawn and swapped (the frame that shows it), the two buttons taken in
+// turn so that every click changes the page. Against it, the same scene's steady frame without a
+// click, measured in the same run (mode 1). Counters: p50, p99 and the worst change (or frame) in
+// ms and the heap allocations of each. A scene without the two buttons is skipped with a note.
+struct PageSwitch {
+  const char* name;
+  const char* scene;
+  const char* open;   // shows the other page
+  const char* close;  // and back
+};
+constexpr PageSwitch kPageSwitches[] = {
+    // The menu bar's second entry and back to the first (menuManager.changePage).
+    {"menu", "menu", "menuBarButtons1", "menuBarButtons0"},
+    // A level's game page to its pause page and back (levelManager.pauseOn, pauseOff).
+    {"level_pause", "level0", "pauseButton", "resumeButton"},
+};
+
+void BM_DesktopPageChange(benchmark::State& state, const PageSwitch& sw, int mode) {
+  auto frontend = window();
+  if (!frontend) {
+    state.SkipWithError("no display (run bench/render_bench.sh)");
+    return;
+  }
+  ScratchDir data{kScratchPrefix};
+  rf::engine::App app;
+  rf::resetStaticState();
+  rf::play::writeSave(data.path(), {});
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, sw.scene, rf::registerGameComponents},
+            std::move(frontend));
+  rf::Object* open = app.world().findIncludingInactive(sw.open);
+  rf::Object* close = app.world().findIncludingInactive(sw.close);
+  if (!open || !close) {
+    state.SkipWithError(
+        (std::string("the scene ") + sw.scene + " has no " + sw.open + " and " + sw.close + " yet")
+            .c_str());
+    app.shutdown();
+    rf::resetStaticState();
+    return;
+  }
+  // Until the scene takes touches (the menu fades in from its cover), then each page seen once
+  // before timing: the first showing makes its sprites and glyphs.
+  bool taken = false;
+  for (int i = 0; i < 600 && !taken; ++i) {
+    app.frame();
+    taken = app.ui().click(*open);
+  }
+  for (int i = 0; i < 3; ++i) app.frame();
+  if (!taken || !app.ui().click(*close)) {
+    state.SkipWithError("the scene took no click in 10 s");
+    app.shutdown();
+    rf::resetStaticState();
+    return;
+  }
+  for (int i = 0; i < 3; ++i) app.frame();
+  std::vector<double> ms;
+  uint64_t allocs = 0;
+  bool shown = false;  // the other page
+  for (auto _ : state) {
+    if (mode == 0) {
+      rf::Object* button = shown ? close : open;
+      rf::bench::timeFrame(
+          [&] {
+            if (!app.ui().click(*button)) state.SkipWithError("the button did not take the click");
+            app.frame();
+          },
+          ms, allocs);
+      shown = !shown;
+    } else {
+      rf::bench::timeFrame([&] { app.frame(); }, ms, allocs);
+    }
+  }
+  rf::bench::reportFrames(state, ms, allocs);
+  app.shutdown();
+  rf::resetStaticState();
+}
+
+const bool pageChangesRegistered = [] {
+  for (const PageSwitch& sw : kPageSwitches) {
+    benchmark::RegisterBenchmark((std::string("BM_DesktopPageChange/") + sw.name).c_str(),
+                                 [&sw](benchmark::State& st) { BM_DesktopPageChange(st, sw, 0); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
+    benchmark::RegisterBenchmark(
+        (std::string("BM_DesktopPageChange/") + sw.name + "/steady_frame").c_str(),
+        [&sw](benchmark::State& st) { BM_DesktopPageChange(st, sw, 1); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(200);
+  }
+  return true;
+}();
 
 // Window, GL context, shaders, sound device, save file, scene and the first frame swapped.
 void BM_DesktopStartToFirstFrame(benchmark::State& state) {

@@ -8,8 +8,11 @@
 # floor under any frame that draws with a shader at all.
 #
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
-#   RUNS=N                                 runs per program (default 7)
+#   RUNS=N                                 rounds, one run of each program a round (default 7)
 #   FILTER=REGEX                           the Google Benchmark filter (default: Desktop)
+#   STAGES=1                               also each stage of the start of the bare program and
+#                                          of the menu: time since the launch and resident
+#                                          memory, medians (bench/bare/stage_probe.c)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -22,43 +25,86 @@ x() { xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy "$@"; }
 
 x "$build/bench/ragflip_bench" --benchmark_filter="${FILTER:-Desktop}"
 
-# One X server for every program, so each one meets the same display. Per program: the median
-# wall time from its launch to its first frame swapped (marked by a preloaded library,
-# bench/bare/first_swap_mark.c), to its exit, and its median peak memory; then the ratios to the
-# bare program's.
+# One X server for every program, so each one meets the same display. The programs take turns,
+# one run each per round (after one warm-up run each), so that a load that comes and goes on a
+# shared machine falls on all of them alike. Per program: the median wall time from its launch to
+# its first frame swapped (marked by a preloaded library, bench/bare/first_swap_mark.c), to its
+# exit, the CPU time it used up to its first frame (every thread: steadier than the wall time
+# when others share the machine), and its median peak memory; then the ratios to the bare
+# program's.
 x bash -c '
   build=$1 data=$2 runs=$3
   mark="$build/bench/ragflip_first_swap_mark.so"
   median() { sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }"; }
-  measure() {  # NAME COMMAND...: prints "NAME first-frame-us exit-us peak-KB"
-    local name=$1; shift
-    "$@" > /dev/null 2>&1 || { echo "render_bench: $name failed" >&2; exit 1; }  # warm-up
-    : > "$data/first"; : > "$data/exit"; : > "$data/kb"
-    for ((i = 0; i < runs; i++)); do
-      local t0 t1
+  game=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save")
+  names=(bare bare+triangle menu demo)
+  c0=("$build/bench/ragflip_bare_frame" 1280 720)
+  c1=("$build/bench/ragflip_bare_frame" 1280 720 triangle)
+  c2=("${game[@]}" --frames 1)
+  c3=("${game[@]}" --scene demo --frames 1)
+  for i in "${!names[@]}"; do
+    declare -n cmd="c$i"
+    "${cmd[@]}" > /dev/null 2>&1 || { echo "render_bench: ${names[$i]} failed" >&2; exit 1; }  # warm-up
+    : > "$data/first$i"; : > "$data/exit$i"; : > "$data/cpu$i"; : > "$data/kb$i"
+  done
+  for ((r = 0; r < runs; r++)); do
+    for i in "${!names[@]}"; do
+      declare -n cmd="c$i"
       rm -f "$data/swap"
+      sleep 0.2  # the X server done with the last client before the next one connects
       t0=$(date +%s%N)
       /usr/bin/time -o "$data/rss" -f "%M" \
-        env LD_PRELOAD="$mark" RAGFLIP_FIRST_SWAP_FILE="$data/swap" "$@" > /dev/null 2>&1
+        env LD_PRELOAD="$mark" RAGFLIP_FIRST_SWAP_FILE="$data/swap" "${cmd[@]}" > /dev/null 2>&1
       t1=$(date +%s%N)
-      echo $(( ($(cat "$data/swap") - t0) / 1000 )) >> "$data/first"
-      echo $(( (t1 - t0) / 1000 )) >> "$data/exit"
-      cat "$data/rss" >> "$data/kb"
+      read -r swapped cpu < "$data/swap"
+      echo $(( (swapped - t0) / 1000 )) >> "$data/first$i"
+      echo "$cpu" >> "$data/cpu$i"
+      echo $(( (t1 - t0) / 1000 )) >> "$data/exit$i"
+      cat "$data/rss" >> "$data/kb$i"
     done
-    echo "$name $(median < "$data/first") $(median < "$data/exit") $(median < "$data/kb")"
-  }
-  game=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save")
-  {
-    measure bare "$build/bench/ragflip_bare_frame" 1280 720
-    measure bare+triangle "$build/bench/ragflip_bare_frame" 1280 720 triangle
-    measure menu "${game[@]}" --frames 1
-    measure demo "${game[@]}" --scene demo --frames 1
-  } > "$data/startup"
-  echo "from a fresh process ($runs runs each, medians; ratios to the bare program):"
+  done
+  for i in "${!names[@]}"; do
+    echo "${names[$i]} $(median < "$data/first$i") $(median < "$data/exit$i") $(median < "$data/cpu$i") $(median < "$data/kb$i")"
+  done > "$data/startup"
+  echo "from a fresh process ($runs rounds, medians; ratios to the bare program):"
   awk "
-    NR == 1 { bf = \$2; be = \$3; bkb = \$4 }
-    { printf \"  %-13s first frame %7.1f ms %5.2fx   exit %7.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
-        \$1, \$2 / 1000, \$2 / bf, \$3 / 1000, \$3 / be, \$4, \$4 / bkb }" "$data/startup"
+    NR == 1 { bf = \$2; be = \$3; bc = \$4; bkb = \$5 }
+    { printf \"  %-13s first frame %6.1f ms %5.2fx  (cpu %6.1f ms %5.2fx)   exit %6.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
+        \$1, \$2 / 1000, \$2 / bf, \$4 / 1000, \$4 / bc, \$3 / 1000, \$3 / be, \$5, \$5 / bkb }" "$data/startup"
   /usr/bin/time -f "peak memory over 600 demo frames: %M KB" \
     "$build/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$data/save" 2>&1 |
     grep "peak memory"' _ "$build" "$data" "$runs"
+
+[ "${STAGES:-0}" = 1 ] || exit 0
+# The stages of a start, bare program and menu taking turns: the median time since the launch
+# and resident memory at each, and what the menu adds to the bare program there.
+x bash -c '
+  build=$1 data=$2 runs=$3
+  probe="$build/bench/ragflip_stage_probe.so"
+  c0=("$build/bench/ragflip_bare_frame" 1280 720)
+  c1=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save" --frames 1)
+  for ((r = 0; r < runs; r++)); do
+    for i in 0 1; do
+      declare -n cmd="c$i"
+      sleep 0.2
+      env LD_PRELOAD="$probe" RAGFLIP_STAGE_FILE="$data/stages$i" RAGFLIP_LAUNCH_NS="$(date +%s%N)" \
+        "${cmd[@]}" > /dev/null 2>&1
+    done
+  done
+  echo "stages of the start ($runs runs each, medians): time since the launch, resident memory"
+  awk "
+    { key = FILENAME \":\" \$1; t[key] = t[key] \" \" \$2; m[key] = m[key] \" \" \$3
+      if (!(\$1 in seen)) { seen[\$1] = 1; order[++n] = \$1 } }
+    function median(list,   v, k, i, j, x) {
+      k = split(list, v, \" \")
+      for (i = 2; i <= k; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+      return v[int((k + 1) / 2)]
+    }
+    END {
+      printf \"  %-8s %18s %18s %18s\\n\", \"stage\", \"bare\", \"menu\", \"menu - bare\"
+      for (i = 1; i <= n; i++) {
+        s = order[i]; b = ARGV[1] \":\" s; g = ARGV[2] \":\" s
+        bt = median(t[b]); bm = median(m[b]) / 1024; gt = median(t[g]); gm = median(m[g]) / 1024
+        printf \"  %-8s %7.1f ms %6.1f MB %7.1f ms %6.1f MB %+7.1f ms %+6.1f MB\\n\", s, bt, bm, gt, gm, gt - bt, gm - bm
+      }
+    }" "$data/stages0" "$data/stages1"' _ "$build" "$data" "$runs"

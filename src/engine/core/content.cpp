@@ -132,14 +132,15 @@ void checkJsonText(const std::string& file, const std::string& text,
 
 }  // namespace
 
-const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
-  auto& cache = engine::runtime().contentCache;
-  if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
+namespace {
+
+// The bytes of a content file, refused when it is not a regular file inside the assets folder,
+// cannot be read, or is larger than the limit.
+std::string readAssetBytes(const std::string& relativePath, const engine::ContentLimits& limits) {
   if (relativePath.empty() || relativePath.find("..") != std::string::npos ||
       relativePath.front() == '/')
     throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
                        "not a file inside the assets folder");
-  const engine::ContentLimits& limits = engine::runtime().contentLimits;
   std::filesystem::path full = assetsDir() / relativePath;
   std::error_code ec;
   if (std::filesystem::exists(full, ec) && !std::filesystem::is_regular_file(full, ec))
@@ -157,10 +158,20 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
       throw ContentError(ContentErrorKind::TooLarge, relativePath, "file",
                          "larger than " + std::to_string(limits.fileBytes) + " bytes");
   }
+  return text;
+}
+
+// The text of a content file, refused as readAssetBytes does and when it crosses the limits of
+// what it holds (checkJsonText).
+std::string readAssetText(const std::string& relativePath, const engine::ContentLimits& limits) {
+  std::string text = readAssetBytes(relativePath, limits);
   checkJsonText(relativePath, text, limits);
-  nlohmann::ordered_json j;
+  return text;
+}
+
+nlohmann::ordered_json parseAssetText(const std::string& relativePath, const std::string& text) {
   try {
-    j = nlohmann::ordered_json::parse(text);
+    return nlohmann::ordered_json::parse(text);
   } catch (const nlohmann::ordered_json::parse_error& e) {
     std::string what = e.what();
     // nlohmann's text repeats the position; keep the part after the "parse error ..." prefix.
@@ -173,8 +184,225 @@ const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
     throw ContentError(ContentErrorKind::Malformed, relativePath, "file",
                        std::string("malformed JSON (") + e.what() + ")");
   }
-  return cache.emplace(relativePath, std::move(j)).first->second;
 }
+
+}  // namespace
+
+const nlohmann::ordered_json& readJsonAsset(const std::string& relativePath) {
+  auto& cache = engine::runtime().contentCache;
+  if (auto it = cache.find(relativePath); it != cache.end()) return it->second;
+  const std::string text = readAssetText(relativePath, engine::runtime().contentLimits);
+  return cache.emplace(relativePath, parseAssetText(relativePath, text)).first->second;
+}
+
+namespace engine {
+
+namespace {
+
+bool isJsonSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isHex(unsigned char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One pass over the text with a stack of open containers, no tree and no copies of strings.
+// With limits it also says false for a text that may cross them (nested as deep as the limit,
+// an object with as many members, a number checkJsonText would look at), so that true means
+// that checkJsonText would pass it too.
+class WellFormed {
+ public:
+  explicit WellFormed(std::string_view t, const ContentLimits* limits = nullptr)
+      : t_(t), limits_(limits) {}
+
+  bool check() {
+    // A byte order mark at the start is skipped, as the parser does.
+    if (t_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
+    std::vector<char> open;  // the containers open around the next value: '{' or '['
+    std::vector<size_t> commas;  // of each open container
+    for (;;) {
+      // A value: a container opens (and, unless it is empty, the next value is its first
+      // member's), or a scalar.
+      space();
+      const char c = peek();
+      if (c == '{' || c == '[') {
+        if (limits_ && open.size() + 1 >= static_cast<size_t>(limits_->jsonDepth)) return false;
+        ++i_;
+        space();
+        if (peek() == (c == '{' ? '}' : ']')) {
+          ++i_;
+        } else {
+          open.push_back(c);
+          commas.push_back(0);
+          if (c == '{' && !key()) return false;
+          continue;
+        }
+      } else if (!scalar()) {
+        return false;
+      }
+      // The value is whole: containers close, or a comma leads to the next member.
+      for (;;) {
+        space();
+        // The parser takes a NUL byte between tokens for the end of the text.
+        if (open.empty()) return i_ == t_.size() || t_[i_] == '\0';
+        if (peek() == (open.back() == '{' ? '}' : ']')) {
+          ++i_;
+          open.pop_back();
+          commas.pop_back();
+          continue;
+        }
+        if (peek() != ',') return false;
+        ++i_;
+        if (limits_ && open.back() == '{' && ++commas.back() + 1 >= limits_->objectKeys)
+          return false;
+        if (open.back() == '{' && !key()) return false;
+        break;
+      }
+    }
+  }
+
+ private:
+  char peek() const { return i_ < t_.size() ? t_[i_] : '\0'; }
+  void space() {
+    while (i_ < t_.size() && isJsonSpace(static_cast<unsigned char>(t_[i_]))) ++i_;
+  }
+  // `"name" :` of an object's member.
+  bool key() {
+    space();
+    if (peek() != '"' || !string()) return false;
+    space();
+    if (peek() != ':') return false;
+    ++i_;
+    return true;
+  }
+  bool scalar() {
+    const char c = peek();
+    if (c == '"') return string();
+    if (c == '-' || isDigit(static_cast<unsigned char>(c))) return number();
+    for (std::string_view word : {"true", "false", "null"})
+      if (t_.substr(i_, word.size()) == word) {
+        i_ += word.size();
+        return true;
+      }
+    return false;
+  }
+  bool number() {
+    const size_t from = i_;
+    if (peek() == '-') ++i_;
+    if (peek() == '0') {
+      ++i_;
+    } else if (!digits()) {
+      return false;
+    }
+    if (peek() == '.') {
+      ++i_;
+      if (!digits()) return false;
+    }
+    if (peek() == 'e' || peek() == 'E') {
+      if (limits_) return false;  // it may be beyond double range
+      ++i_;
+      if (peek() == '+' || peek() == '-') ++i_;
+      if (!digits()) return false;
+    }
+    return !limits_ || i_ - from <= 300;
+  }
+  bool digits() {
+    const size_t from = i_;
+    while (i_ < t_.size() && isDigit(static_cast<unsigned char>(t_[i_]))) ++i_;
+    return i_ > from;
+  }
+  // Four hex digits after "\\u", as a code unit.
+  bool unit(uint32_t& u) {
+    if (i_ + 4 > t_.size()) return false;
+    u = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const unsigned char h = static_cast<unsigned char>(t_[i_ + k]);
+      if (!isHex(h)) return false;
+      u = u * 16 + static_cast<uint32_t>(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+    }
+    i_ += 4;
+    return true;
+  }
+  // A string from its opening quote: no control character, known escapes, paired surrogates,
+  // well-formed UTF-8.
+  bool string() {
+    ++i_;
+    while (i_ < t_.size()) {
+      const unsigned char c = static_cast<unsigned char>(t_[i_]);
+      if (c == '"') {
+        ++i_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        ++i_;
+        const char e = peek();
+        ++i_;
+        if (e == 'u') {
+          uint32_t u = 0;
+          if (!unit(u)) return false;
+          if (u >= 0xDC00 && u <= 0xDFFF) return false;
+          if (u >= 0xD800 && u <= 0xDBFF) {
+            uint32_t low = 0;
+            if (peek() != '\\' || i_ + 1 >= t_.size() || t_[i_ + 1] != 'u') return false;
+            i_ += 2;
+            if (!unit(low) || low < 0xDC00 || low > 0xDFFF) return false;
+          }
+        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos || e == '\0') {
+          return false;
+        }
+        continue;
+      }
+      if (c < 0x80) {
+        ++i_;
+        continue;
+      }
+      // UTF-8: the lead byte decides how many follow and the range of the first of them.
+      int more = 0;
+      unsigned char lo = 0x80, hi = 0xBF;
+      if (c >= 0xC2 && c <= 0xDF) {
+        more = 1;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+      } else {
+        return false;
+      }
+      ++i_;
+      for (int k = 0; k < more; ++k, ++i_) {
+        if (i_ >= t_.size()) return false;
+        const unsigned char d = static_cast<unsigned char>(t_[i_]);
+        if (d < (k == 0 ? lo : 0x80) || d > (k == 0 ? hi : 0xBF)) return false;
+      }
+    }
+    return false;
+  }
+
+  std::string_view t_;
+  const ContentLimits* limits_;
+  size_t i_ = 0;
+};
+
+}  // namespace
+
+bool jsonTextIsWellFormed(std::string_view text) { return WellFormed(text).check(); }
+
+void checkJsonAsset(const std::string& relativePath) {
+  if (runtime().contentCache.count(relativePath)) return;
+  const ContentLimits& limits = runtime().contentLimits;
+  const std::string text = readAssetBytes(relativePath, limits);
+  if (WellFormed(text, &limits).check()) return;
+  // Only a text that may be refused goes through what readJsonAsset does, for its own error,
+  // place and wording.
+  checkJsonText(relativePath, text, limits);
+  parseAssetText(relativePath, text);
+}
+
+}  // namespace engine
 
 namespace engine {
 void setAssetsDir(const std::filesystem::path& dir) {

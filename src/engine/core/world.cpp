@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/audio/audio_backend.h"
+#include "engine/core/content_files.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world_impl.h"
@@ -545,12 +546,13 @@ void WorldImpl::loadBuildOrder() {
     buildOrder_.push_back({name, "scenes/" + name + ".json"});
     ++i;
   }
-  // Every listed scene is read now (and stays cached for its load): a scene that is missing
-  // or malformed stops the start, not the switch to it later in play.
+  // Every listed scene is checked now, so that one that is missing or malformed stops the
+  // start, not the switch to it later in play. Its parsed tree is not kept: the menu would hold
+  // every level's while it runs; a scene is parsed again when it is loaded.
   for (size_t k = 0; k < buildOrder_.size(); ++k) {
     const SceneEntry& e = buildOrder_[k];
     try {
-      readJsonAsset(e.file);
+      checkJsonAsset(e.file);
     } catch (const ContentError& err) {
       if (err.kind != ContentErrorKind::MissingFile || err.file != e.file) throw;
       throw ContentError(ContentErrorKind::MissingFile, "scenes/build.json",

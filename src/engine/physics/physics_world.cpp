@@ -132,8 +132,10 @@ class PhysicsWorld::PairFilter final : public btOverlapFilterCallback {
 
 // --- construction ------------------------------------------------------------------------------
 
+// The Bullet world is made when the first body, collider or joint arrives (freshWorldIfEmpty):
+// its pools take about 4 MB, touched as they are made, which a scene without physics (the menu)
+// never needs.
 PhysicsWorld::PhysicsWorld(WorldImpl& world) : world_(world) {
-  createBulletWorld();
   // Room for the contacts of a scene's worst moment (a ragdoll's eleven bodies meeting the
   // ground and each other), so that a fall's new contacts allocate nothing in the frame.
   constexpr size_t kPairsReserved = 512;
@@ -192,6 +194,10 @@ void PhysicsWorld::destroyBulletWorld() {
 }
 
 void PhysicsWorld::freshWorldIfEmpty() {
+  if (!dynamics_) {
+    createBulletWorld();
+    return;
+  }
   if (!bodies_.empty() || !colliders_.empty() || !joints_.empty()) return;
   if (nextId_ == 1) return;  // nothing was ever added since the last start
   destroyBulletWorld();
@@ -1075,7 +1081,7 @@ void PhysicsWorld::subStep(float h, int index, int count) {
     for (ColliderState* cs : b.triggers)
       if (cs->object) cs->object->setWorldTransform(rb.getWorldTransform() * cs->localInBody);
   }
-  dynamics_->stepSimulation(dt, 0, dt);
+  if (dynamics_) dynamics_->stepSimulation(dt, 0, dt);  // none yet: nothing was ever added
   for (auto& up : bodies_)
     if (up->inWorld) clampAngular(*up);
 }
@@ -1106,7 +1112,7 @@ btVector3 pointVelocity(const ColliderState& cs, const btVector3& p) {
 void PhysicsWorld::collectTouches(const std::vector<PairKey>& before,
                                   std::vector<PairKey>& present) {
   present.clear();
-  const int manifolds = dispatcher_->getNumManifolds();
+  const int manifolds = dispatcher_ ? dispatcher_->getNumManifolds() : 0;
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();

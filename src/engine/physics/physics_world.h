@@ -202,7 +202,8 @@ class PhysicsWorld final : public WorldSystem {
   class NearbyQuery;
 
   // (Re)creates the Bullet world. Done whenever the world is empty, so that a scene loaded again
-  // steps exactly as it did the first time.
+  // steps exactly as it did the first time; not before the first body, collider or joint
+  // arrives (until then dynamics_ is null and a step moves nothing).
   void createBulletWorld();
   void destroyBulletWorld();
   void freshWorldIfEmpty();

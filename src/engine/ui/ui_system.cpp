@@ -125,9 +125,13 @@ void UiSystem::releaseAll() {
 bool UiSystem::press(Object& o, int pointerId) {
   const auto at = screenCenter(o);
   if (!at) return false;
+  // Asked before the press: a widget may hide itself, or its page, on the press (a pause button
+  // leaving the game page), and it still took the touch.
+  const bool active = o.activeInHierarchy();
+  Object* handler = active ? handlerFor(&o) : nullptr;
   pointerDown(pointerId, *at);
   Object* got = pressTarget(pointerId);
-  return got && o.activeInHierarchy() && (got == handlerFor(&o) || isWithin(got, o));
+  return got && active && (got == handler || isWithin(got, o));
 }
 
 bool UiSystem::release(int pointerId) {

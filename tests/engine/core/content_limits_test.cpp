@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "support/case_names.h"
@@ -314,6 +315,26 @@ TEST_P(RefusedContent, IsNamedByKindFileAndPlace) {
     EXPECT_NE(e.reason.find(c.reasonHas), std::string::npos) << e.what();
   }
   EXPECT_TRUE(world_.rootObjects().empty()) << "a refused load leaves nothing behind";
+
+  // The start-up's check of the scene file (the build order's) refuses its text exactly as
+  // reading it does, and passes what reading passes (the faults found while building objects).
+  std::optional<ContentError> read;
+  engine::clearContentCache();
+  try {
+    readJsonAsset("scenes/bad.json");
+  } catch (const ContentError& e) {
+    read = e;
+  }
+  engine::clearContentCache();
+  try {
+    engine::checkJsonAsset("scenes/bad.json");
+    EXPECT_FALSE(read) << "the check passed what reading refuses: " << read->what();
+  } catch (const ContentError& e) {
+    ASSERT_TRUE(read) << "the check refused what reading passes: " << e.what();
+    EXPECT_EQ(e.kind, read->kind) << e.what();
+    EXPECT_EQ(e.place, read->place) << e.what();
+    EXPECT_EQ(e.reason, read->reason) << e.what();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedContent, ::testing::ValuesIn(limitCases()), test::byName);

@@ -14,16 +14,21 @@ void note(std::string s) {
 }
 
 // Logs "name.down.ID", "name.up.ID" and "name.click.ID". With dropTargetOnDown it stops being a
-// touch target while held, as the game's touch button does.
+// touch target while held, as the game's touch button does; with hideParentOnDown it hides its
+// parent (its page), as a pause button leaves the game page.
 class Recorder : public Component,
                  public PointerDownHandler,
                  public PointerUpHandler,
                  public PointerClickHandler {
   RF_COMPONENT(Recorder)
  public:
-  void describe(Fields& f) override { f.field("dropTargetOnDown", dropTargetOnDown); }
+  void describe(Fields& f) override {
+    f.field("dropTargetOnDown", dropTargetOnDown);
+    f.field("hideParentOnDown", hideParentOnDown);
+  }
   void onPointerDown(const PointerEvent& e) override {
     if (dropTargetOnDown) object().getComponent<Image>()->raycastTarget = false;
+    if (hideParentOnDown && object().parent()) object().parent()->setActive(false);
     note(name() + ".down." + std::to_string(e.pointerId));
   }
   void onPointerUp(const PointerEvent& e) override {
@@ -33,6 +38,7 @@ class Recorder : public Component,
     note(name() + ".click." + std::to_string(e.pointerId));
   }
   bool dropTargetOnDown = false;
+  bool hideParentOnDown = false;
 };
 
 class Receiver : public Component {
@@ -222,6 +228,21 @@ TEST_F(UiInputTest, ScriptedTouchesLandWhereAFingerWould) {
   EXPECT_FALSE(ui_.press(object("Canvas/hidden"), 4)) << "the finger lands on back instead";
   EXPECT_EQ(ui_.pressTarget(4), &object("Canvas/back"));
   ui_.releaseAll();
+}
+
+// The press reached the widget even though the widget's own page is gone by the time it
+// returns; the release then finds it hidden.
+TEST_F(UiInputTest, AWidgetThatHidesItsPageOnThePressTookTheTouch) {
+  loadSceneText("p", R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "page", "components": [{"type": "RectTransform", "anchorMin": [0, 0],
+        "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
+        {"name": "pause", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]},
+          {"type": "Image"}, {"type": "Recorder", "hideParentOnDown": true}]}]}]}]})");
+  EXPECT_TRUE(ui_.click(object("Canvas/page/pause")));
+  EXPECT_FALSE(object("Canvas/page").activeSelf());
+  EXPECT_EQ(take(), (Log{"pause.down.1048576"}));
+  EXPECT_FALSE(ui_.click(object("Canvas/page/pause"))) << "hidden before the press";
 }
 
 constexpr const char* kButton = R"({"objects": [

@@ -166,24 +166,29 @@ Texture uploadImage(const SpriteImage& img) {
                img.rgba.data());
   // The smaller levels are averaged here rather than by glGenerateMipmap: a software driver
   // builds a shader program for that, which costs more at start-up than the averaging.
-  std::vector<uint8_t> level = img.rgba, next;
+  // Each level from the one above: every pixel the rounded mean of the 2 x 2 it covers (the
+  // last row or column repeated where the level above is odd).
+  std::vector<uint8_t> above, next;
+  const uint8_t* level = img.rgba.data();
   int w = img.width, h = img.height;
   for (int l = 1; w > 1 || h > 1; ++l) {
     const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
-    next.assign(static_cast<size_t>(nw) * nh * 4, 0);
-    for (int y = 0; y < nh; ++y)
-      for (int x = 0; x < nw; ++x)
-        for (int c = 0; c < 4; ++c) {
-          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-          const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-          auto at = [&](int px, int py) {
-            return static_cast<int>(level[(static_cast<size_t>(py) * w + px) * 4 + c]);
-          };
-          next[(static_cast<size_t>(y) * nw + x) * 4 + c] =
-              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-        }
+    next.resize(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; ++y) {
+      const uint8_t* r0 = level + static_cast<size_t>(std::min(2 * y, h - 1)) * w * 4;
+      const uint8_t* r1 = level + static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4;
+      uint8_t* out = &next[static_cast<size_t>(y) * nw * 4];
+      for (int x = 0; x < nw; ++x) {
+        const size_t a = static_cast<size_t>(std::min(2 * x, w - 1)) * 4,
+                     b = static_cast<size_t>(std::min(2 * x + 1, w - 1)) * 4;
+        for (int c = 0; c < 4; ++c)
+          out[x * 4 + c] =
+              static_cast<uint8_t>((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+      }
+    }
     glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
-    level.swap(next);
+    above.swap(next);
+    level = above.data();
     w = nw;
     h = nh;
   }
@@ -602,8 +607,8 @@ struct Renderer::Impl {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, AtlasPage::kSize, AtlasPage::kSize, 0, GL_RED,
-                     GL_UNSIGNED_BYTE, p.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.size, p.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     p.pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -615,17 +620,16 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
         atlasTextures.push_back(t);
-        p.dirtyTop = AtlasPage::kSize;
+        p.dirtyTop = p.size;
         p.dirtyBottom = 0;
         continue;
       }
       if (p.dirtyTop >= p.dirtyBottom) continue;
       glBindTexture(GL_TEXTURE_2D, atlasTextures[i]);
-      const int top = std::max(0, p.dirtyTop), bottom = std::min(AtlasPage::kSize, p.dirtyBottom);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, AtlasPage::kSize, bottom - top, GL_RED,
-                      GL_UNSIGNED_BYTE,
-                      p.pixels.data() + static_cast<size_t>(top) * AtlasPage::kSize);
-      p.dirtyTop = AtlasPage::kSize;
+      const int top = std::max(0, p.dirtyTop), bottom = std::min(p.size, p.dirtyBottom);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                      p.pixels.data() + static_cast<size_t>(top) * p.size);
+      p.dirtyTop = p.size;
       p.dirtyBottom = 0;
     }
   }
@@ -1056,12 +1060,16 @@ struct Renderer::Impl {
     const Mat4 view = glm::inverse(rigidWorld(cam.transform()));
     const Mat4 viewProj = proj * view;
 
+    // Without a mesh in the frame nothing writes depth, and every quad would pass the test
+    // against the cleared buffer: the buffer is neither cleared nor tested (a software rasterizer
+    // reads it for every pixel of every quad; the menu's sky covers the window).
+    const bool depth = !parts.empty();
     glViewport(0, 0, size.renderWidth, size.renderHeight);
     glDepthMask(GL_TRUE);
     if (first) {
       glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
+      glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    } else if (depth) {
       glClear(GL_DEPTH_BUFFER_BIT);
     }
 
@@ -1123,6 +1131,7 @@ struct Renderer::Impl {
     glActiveTexture(GL_TEXTURE0);
 
     glDisable(GL_CULL_FACE);
+    if (!depth) glDisable(GL_DEPTH_TEST);
     const float pixelsPerMetreAtOne = static_cast<float>(size.renderHeight) /
                                       (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
     buildWorldQuads(s, cam.transform(), preset, pixelsPerMetreAtOne);

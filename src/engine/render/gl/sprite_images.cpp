@@ -40,26 +40,72 @@ bool insidePolygon(Vec2 p, const std::vector<Vec2>& poly) {
 
 // Whether a point (pixels, y up, origin lower left) of a w x h sprite lies on the shape.
 using Inside = std::function<bool(Vec2 p)>;
+// For a box of the sprite (lower and upper corner): 1 when every point of it lies on the shape,
+// 0 when none does, -1 when it cannot tell. It may say -1 for any box; it says 0 or 1 only with a
+// margin far above the rounding of Inside, so that a pixel it decides is drawn exactly as its
+// samples would draw it.
+using BoxTest = std::function<int(Vec2 lo, Vec2 hi)>;
 
-Inside insideTest(const std::string& shape, float w, float h) {
+struct ShapeTests {
+  Inside inside;
+  BoxTest box;
+};
+
+constexpr float kBoxMargin = 1e-3f;  // of the normalised distances compared below
+
+// The least and greatest of dot(d, d) over the box d in [lo, hi].
+Vec2 squaredDistanceRange(Vec2 lo, Vec2 hi) {
+  const Vec2 nearest = glm::clamp(Vec2(0), lo, hi);
+  const Vec2 farthest = glm::max(glm::abs(lo), glm::abs(hi));
+  return {glm::dot(nearest, nearest), glm::dot(farthest, farthest)};
+}
+
+// dot(d, d) <= 1 with d = (p - c) / r, over a box of points p.
+int ellipseBox(Vec2 lo, Vec2 hi, Vec2 c, Vec2 r) {
+  const Vec2 range = squaredDistanceRange((lo - c) / r, (hi - c) / r);
+  if (range.y < 1.0f - kBoxMargin) return 1;
+  if (range.x > 1.0f + kBoxMargin) return 0;
+  return -1;
+}
+
+ShapeTests shapeTests(const std::string& shape, float w, float h) {
   const Vec2 c(w * 0.5f, h * 0.5f);
   auto ellipse = [c](Vec2 p, Vec2 r) {
     const Vec2 d = (p - c) / r;
     return glm::dot(d, d) <= 1.0f;
   };
-  if (shape == "circle") return [=](Vec2 p) { return ellipse(p, c); };
-  if (shape == "ring") return [=](Vec2 p) { return ellipse(p, c) && !ellipse(p, c * 0.72f); };
+  if (shape == "circle")
+    return {[=](Vec2 p) { return ellipse(p, c); },
+            [=](Vec2 lo, Vec2 hi) { return ellipseBox(lo, hi, c, c); }};
+  if (shape == "ring")
+    return {[=](Vec2 p) { return ellipse(p, c) && !ellipse(p, c * 0.72f); },
+            [=](Vec2 lo, Vec2 hi) {
+              const int outer = ellipseBox(lo, hi, c, c), inner = ellipseBox(lo, hi, c, c * 0.72f);
+              if (outer == 0 || inner == 1) return 0;
+              return outer == 1 && inner == 0 ? 1 : -1;
+            }};
   if (shape == "roundRect") {
     const float r = 0.25f * std::min(w, h);
-    return [=](Vec2 p) {
-      const Vec2 q = glm::max(glm::abs(p - c) - (c - Vec2(r)), Vec2(0));
-      return glm::dot(q, q) <= r * r;
-    };
+    return {[=](Vec2 p) {
+              const Vec2 q = glm::max(glm::abs(p - c) - (c - Vec2(r)), Vec2(0));
+              return glm::dot(q, q) <= r * r;
+            },
+            [=](Vec2 lo, Vec2 hi) {
+              // q grows with |p - c| on each axis: its extremes lie where |p - c| has its own
+              // over the box. In units of r.
+              const Vec2 dlo = (lo - c) / r, dhi = (hi - c) / r, inset = (c - Vec2(r)) / r;
+              const Vec2 qNear = glm::max(glm::abs(glm::clamp(Vec2(0), dlo, dhi)) - inset, Vec2(0));
+              const Vec2 qFar = glm::max(glm::max(glm::abs(dlo), glm::abs(dhi)) - inset, Vec2(0));
+              if (glm::dot(qFar, qFar) < 1.0f - kBoxMargin) return 1;
+              if (glm::dot(qNear, qNear) > 1.0f + kBoxMargin) return 0;
+              return -1;
+            }};
   }
   if (shape == "triangle")
-    return [=](Vec2 p) { return std::fabs(p.x - c.x) <= (1.0f - p.y / h) * c.x; };
+    return {[=](Vec2 p) { return std::fabs(p.x - c.x) <= (1.0f - p.y / h) * c.x; }, nullptr};
   if (shape == "diamond")
-    return [=](Vec2 p) { return std::fabs(p.x - c.x) / c.x + std::fabs(p.y - c.y) / c.y <= 1.0f; };
+    return {[=](Vec2 p) { return std::fabs(p.x - c.x) / c.x + std::fabs(p.y - c.y) / c.y <= 1.0f; },
+            nullptr};
   if (shape == "star") {
     std::vector<Vec2> poly;
     for (int i = 0; i < 10; ++i) {
@@ -67,24 +113,40 @@ Inside insideTest(const std::string& shape, float w, float h) {
       const float r = i % 2 ? 0.42f : 1.0f;
       poly.push_back(c + Vec2(std::cos(a) * c.x, std::sin(a) * c.y) * r);
     }
-    return [poly](Vec2 p) { return insidePolygon(p, poly); };
+    return {[poly](Vec2 p) { return insidePolygon(p, poly); }, nullptr};
   }
   if (shape == "cloud") {
-    // Laid out in a 2 x 1 box, stretched to the sprite.
+    // Laid out in a 2 x 1 box, stretched to the sprite: a bar and five puffs.
     static const std::array<glm::vec3, 5> puffs{{{0.55f, 0.40f, 0.27f},
                                                  {0.95f, 0.56f, 0.38f},
                                                  {1.40f, 0.46f, 0.31f},
                                                  {1.70f, 0.33f, 0.19f},
                                                  {0.30f, 0.30f, 0.17f}}};
-    return [=](Vec2 p) {
-      const Vec2 q(p.x / w * 2.0f, p.y / h);
-      if (q.x > 0.3f && q.x < 1.75f && q.y > 0.12f && q.y < 0.38f) return true;
-      for (const auto& b : puffs)
-        if (glm::dot(q - Vec2(b.x, b.y), q - Vec2(b.x, b.y)) <= b.z * b.z) return true;
-      return false;
-    };
+    const Vec2 barLo(0.3f, 0.12f), barHi(1.75f, 0.38f);
+    return {[=](Vec2 p) {
+              const Vec2 q(p.x / w * 2.0f, p.y / h);
+              if (q.x > barLo.x && q.x < barHi.x && q.y > barLo.y && q.y < barHi.y) return true;
+              for (const auto& b : puffs)
+                if (glm::dot(q - Vec2(b.x, b.y), q - Vec2(b.x, b.y)) <= b.z * b.z) return true;
+              return false;
+            },
+            [=](Vec2 lo, Vec2 hi) {
+              const Vec2 qlo(lo.x / w * 2.0f, lo.y / h), qhi(hi.x / w * 2.0f, hi.y / h);
+              if (glm::all(glm::greaterThan(qlo, barLo + kBoxMargin)) &&
+                  glm::all(glm::lessThan(qhi, barHi - kBoxMargin)))
+                return 1;
+              bool outside = glm::any(glm::lessThan(qhi, barLo - kBoxMargin)) ||
+                             glm::any(glm::greaterThan(qlo, barHi + kBoxMargin));
+              for (const auto& b : puffs) {
+                const Vec2 range = squaredDistanceRange((qlo - Vec2(b.x, b.y)) / b.z,
+                                                        (qhi - Vec2(b.x, b.y)) / b.z);
+                if (range.y < 1.0f - kBoxMargin) return 1;
+                outside = outside && range.x > 1.0f + kBoxMargin;
+              }
+              return outside ? 0 : -1;
+            }};
   }
-  return nullptr;
+  return {};
 }
 
 SpriteImage blank(int w, int h) {
@@ -142,7 +204,8 @@ SpriteImage whiteImage() {
   return img;
 }
 
-SpriteImage makeShapeImage(const std::string& shape, int width, int height, const Color& tint) {
+SpriteImage makeShapeImage(const std::string& shape, int width, int height, const Color& tint,
+                           ShapeSampling sampling) {
   const int w = std::clamp(width, 1, kMaxSide), h = std::clamp(height, 1, kMaxSide);
   const Vec3 rgb(tint.r, tint.g, tint.b);
   SpriteImage img = blank(w, h);
@@ -161,23 +224,39 @@ SpriteImage makeShapeImage(const std::string& shape, int width, int height, cons
       }
     return img;
   }
-  Inside inside = insideTest(shape, static_cast<float>(w), static_cast<float>(h));
-  if (!inside) {
+  ShapeTests tests = shapeTests(shape, static_cast<float>(w), static_cast<float>(h));
+  if (!tests.inside) {
     if (shape != "rect") warnOnce("unknown sprite shape '" + shape + "', drawn as a rect");
-    inside = [](Vec2) { return true; };
+    tests.inside = [](Vec2) { return true; };
+    tests.box = [](Vec2, Vec2) { return 1; };
   }
-  // 4 x 4 samples per pixel: smooth edges without a distance function per shape.
-  constexpr int kSamples = 4;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const float py = static_cast<float>(h - 1 - y);  // y up
-      int hits = 0;
-      for (int sy = 0; sy < kSamples; ++sy)
-        for (int sx = 0; sx < kSamples; ++sx)
-          hits += inside(Vec2(x + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples));
-      const float coverage = static_cast<float>(hits) / (kSamples * kSamples);
-      const float shade = shape == "cloud" ? 0.84f + 0.16f * (py / h) : 1.0f;
-      setPixel(img, x, y, rgb * shade, coverage * tint.a);
+  if (sampling == ShapeSampling::everyPixel) tests.box = nullptr;
+  // 4 x 4 samples per pixel: smooth edges without a distance function per shape. A block of
+  // pixels, or else a pixel, that lies wholly on or off the shape is not sampled (a 256 x 128
+  // cloud took 3 ms sampled whole).
+  constexpr int kSamples = 4, kBlock = 8;
+  const bool cloud = shape == "cloud";
+  for (int by = 0; by < h; by += kBlock)
+    for (int bx = 0; bx < w; bx += kBlock) {
+      const int ey = std::min(h, by + kBlock), ex = std::min(w, bx + kBlock);
+      // Rows run down the picture, the shape's y up: rows by..ey-1 are y from h - ey to h - by.
+      const int block = tests.box ? tests.box(Vec2(bx, h - ey), Vec2(ex, h - by)) : -1;
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x) {
+          const float py = static_cast<float>(h - 1 - y);  // y up
+          int known = block;
+          if (known < 0 && tests.box) known = tests.box(Vec2(x, py), Vec2(x + 1, py + 1));
+          int hits = known * kSamples * kSamples;
+          if (known < 0) {
+            hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+              for (int sx = 0; sx < kSamples; ++sx)
+                hits += tests.inside(Vec2(x + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples));
+          }
+          const float coverage = static_cast<float>(hits) / (kSamples * kSamples);
+          const float shade = cloud ? 0.84f + 0.16f * (py / h) : 1.0f;
+          setPixel(img, x, y, rgb * shade, coverage * tint.a);
+        }
     }
   if (shape == "roundRect") img.border = static_cast<int>(std::ceil(0.25f * std::min(w, h))) + 1;
   return img;

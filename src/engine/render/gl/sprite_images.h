@@ -30,8 +30,13 @@ struct SpriteImage {
 
 SpriteImage makeSpriteImage(const Sprite& sprite, TextEngine& text);
 
+// How a shape's pixels are covered: 4 x 4 samples in each pixel that its edge crosses (the
+// others are wholly on or off it), or, the reference the tests hold the first to, in every pixel.
+enum class ShapeSampling { edges, everyPixel };
+
 // The named shape at a size, tinted.
-SpriteImage makeShapeImage(const std::string& shape, int width, int height, const Color& tint);
+SpriteImage makeShapeImage(const std::string& shape, int width, int height, const Color& tint,
+                           ShapeSampling sampling = ShapeSampling::edges);
 
 // Opaque white, for images without a sprite.
 SpriteImage whiteImage();

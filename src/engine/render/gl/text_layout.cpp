@@ -15,7 +15,7 @@ namespace rf::engine::gl {
 
 namespace {
 
-constexpr size_t kPageBudget = 4;  // pages kept between frames (4 MB)
+constexpr size_t kPageBudget = 4u << 20;  // bytes of pages kept between frames
 constexpr int kPadding = 1;        // empty pixels around each glyph, so filtering never bleeds
 
 // The icon font ships its names only in its style sheets; the scss map is the plainest of them.
@@ -111,25 +111,34 @@ FT_Face TextEngine::face(const std::string& file) {
 bool TextEngine::isIconFont(FT_Face f) const { return f && f == iconFace_; }
 
 bool TextEngine::place(int w, int h, int& page, int& x, int& y) {
-  if (w + 2 * kPadding > AtlasPage::kSize || h + 2 * kPadding > AtlasPage::kSize) return false;
   const int pw = w + 2 * kPadding, ph = h + 2 * kPadding;
-  if (pages_.empty()) pages_.emplace_back();
+  if (pw > AtlasPage::kMaxSize || ph > AtlasPage::kMaxSize) return false;
+  // Twice the last page's side, and at least the glyph's.
+  auto addPage = [&] {
+    int side = pages_.empty() ? AtlasPage::kFirstSize
+                              : std::min(AtlasPage::kMaxSize, 2 * pages_.back().size);
+    while (side < std::max(pw, ph)) side *= 2;
+    pages_.emplace_back(side);
+  };
+  if (pages_.empty()) addPage();
   for (;;) {
     AtlasPage& p = pages_.back();
-    if (p.cursorX + pw > AtlasPage::kSize) {  // next shelf
-      p.shelfY += p.shelfHeight;
-      p.shelfHeight = 0;
-      p.cursorX = 0;
+    if (pw <= p.size) {
+      if (p.cursorX + pw > p.size) {  // next shelf
+        p.shelfY += p.shelfHeight;
+        p.shelfHeight = 0;
+        p.cursorX = 0;
+      }
+      if (p.shelfY + ph <= p.size) {
+        page = static_cast<int>(pages_.size()) - 1;
+        x = p.cursorX + kPadding;
+        y = p.shelfY + kPadding;
+        p.cursorX += pw;
+        p.shelfHeight = std::max(p.shelfHeight, ph);
+        return true;
+      }
     }
-    if (p.shelfY + ph <= AtlasPage::kSize) {
-      page = static_cast<int>(pages_.size()) - 1;
-      x = p.cursorX + kPadding;
-      y = p.shelfY + kPadding;
-      p.cursorX += pw;
-      p.shelfHeight = std::max(p.shelfHeight, ph);
-      return true;
-    }
-    pages_.emplace_back();
+    addPage();
   }
 }
 
@@ -156,7 +165,7 @@ const Glyph& TextEngine::glyph(FT_Face f, int pixelSize, uint32_t glyphIndex) {
       AtlasPage& p = pages_[static_cast<size_t>(g.page)];
       for (int row = 0; row < g.height; ++row) {
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch;
-        std::copy(src, src + g.width, p.pixels.begin() + (g.y + row) * AtlasPage::kSize + g.x);
+        std::copy(src, src + g.width, p.pixels.begin() + (g.y + row) * p.size + g.x);
       }
       p.dirtyTop = std::min(p.dirtyTop, g.y - kPadding);
       p.dirtyBottom = std::max(p.dirtyBottom, g.y + g.height + kPadding);
@@ -167,7 +176,9 @@ const Glyph& TextEngine::glyph(FT_Face f, int pixelSize, uint32_t glyphIndex) {
 }
 
 bool TextEngine::beginFrame() {
-  if (pages_.size() <= kPageBudget) return false;
+  size_t bytes = 0;
+  for (const AtlasPage& p : pages_) bytes += p.pixels.size();
+  if (bytes <= kPageBudget) return false;
   pages_.clear();
   glyphs_.clear();
   ++generation_;
@@ -262,7 +273,6 @@ std::vector<GlyphQuad> TextEngine::layout(const std::vector<TextRun>& runs, cons
   float top = row == 0   ? rect.max.y
               : row == 1 ? rect.center().y + blockHeight * 0.5f
                          : rect.min.y + blockHeight;
-  const float inv = 1.0f / AtlasPage::kSize;
   for (size_t l = 0; l < lines.size(); ++l) {
     const Line& line = lines[l];
     const float w = line.width * k;
@@ -271,6 +281,7 @@ std::vector<GlyphQuad> TextEngine::layout(const std::vector<TextRun>& runs, cons
     for (size_t i = line.begin; i < line.end; ++i) {
       const Glyph& g = glyph(f, px, items[i].glyph);
       if (g.drawable) {
+        const float inv = 1.0f / static_cast<float>(pages_[static_cast<size_t>(g.page)].size);
         GlyphQuad q;
         q.min = Vec2(pen + g.bearingX * k, baseline + (g.bearingY - g.height) * k);
         q.max = q.min + Vec2(g.width, g.height) * k;

@@ -4,8 +4,10 @@
 // atlas pages that changed, so layout can be tested without a display.
 //
 // Glyphs are rasterized at the size they are shown at on screen (whole pixels), so small and
-// large labels are both sharp. The atlas is a set of 1024 x 1024 one-channel pages; when it has
-// grown past its budget, beginFrame() empties it and glyphs are made again as they are drawn.
+// large labels are both sharp. The atlas is a set of square one-channel pages, each twice the
+// side of the one before from 256 up to 1024 pixels (a menu's few labels take a page of 64 KB,
+// not 1 MB, here and in the driver); when it has grown past its budget, beginFrame() empties it
+// and glyphs are made again as they are drawn.
 
 #include <cstdint>
 #include <map>
@@ -23,9 +25,14 @@ typedef struct FT_FaceRec_* FT_Face;
 namespace rf::engine::gl {
 
 struct AtlasPage {
-  static constexpr int kSize = 1024;
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(kSize * kSize, 0);
-  int dirtyTop = kSize, dirtyBottom = 0;  // rows changed since the last upload
+  static constexpr int kFirstSize = 256, kMaxSize = 1024;
+  explicit AtlasPage(int side)
+      : size(side),
+        pixels(static_cast<size_t>(side) * static_cast<size_t>(side), 0),
+        dirtyTop(side) {}
+  int size;  // pixels a side
+  std::vector<uint8_t> pixels;
+  int dirtyTop, dirtyBottom = 0;  // rows changed since the last upload
   // Shelf packing.
   int shelfY = 0, shelfHeight = 0, cursorX = 0;
 };

@@ -1,6 +1,5 @@
 #include "engine/audio/mixer/mixer_backend.h"
 
-#include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -85,18 +84,18 @@ TEST_F(MixerBackendTest, PausedClipStillCountsAsPlayingAndResumes) {
   const int ch = mixer_->start(longClip_, 1, false, false);
   mixer_->pause(ch);
   EXPECT_TRUE(mixer_->isPlaying(ch));
-  EXPECT_TRUE(Mix_Paused(ch));
+  EXPECT_TRUE(mixer_->devicePaused(ch));
   mixer_->resume(ch);
-  EXPECT_FALSE(Mix_Paused(ch));
+  EXPECT_FALSE(mixer_->devicePaused(ch));
 }
 
 TEST_F(MixerBackendTest, MuteSilencesTheChannelAndKeepsItsVolumeForLater) {
   const int ch = mixer_->start(longClip_, 0.5f, true, true);
-  EXPECT_EQ(Mix_Volume(ch, -1), 0);
+  EXPECT_EQ(mixer_->deviceVolume(ch), 0);
   mixer_->setMute(ch, false);
-  EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(mixer_->deviceVolume(ch), MixerAudioBackend::kMaxVolume / 2);
   mixer_->setVolume(ch, 2.0f);  // out of range: full, not louder
-  EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME);
+  EXPECT_EQ(mixer_->deviceVolume(ch), MixerAudioBackend::kMaxVolume);
 }
 
 TEST_F(MixerBackendTest, ManySourcesGetChannelsOfTheirOwnAndAMissingFileNone) {
@@ -107,6 +106,150 @@ TEST_F(MixerBackendTest, ManySourcesGetChannelsOfTheirOwnAndAMissingFileNone) {
   AudioClip missing;
   missing.file = "nothing.wav";
   EXPECT_EQ(mixer_->start(missing, 1, false, false), -1);
+}
+
+// A clip of `frames` frames of `channels` at the mixer's rate, every sample `value`.
+void writeLevel(const std::filesystem::path& path, uint32_t frames, int16_t value,
+                uint16_t channels = 2) {
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t frameBytes = 2u * channels;
+  f.write("RIFF", 4);
+  u32(36 + frames * frameBytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(44100);
+  u32(44100 * frameBytes);
+  u16(static_cast<uint16_t>(frameBytes));
+  u16(16);
+  f.write("data", 4);
+  u32(frames * frameBytes);
+  for (uint32_t i = 0; i < frames * channels; ++i) u16(static_cast<uint16_t>(value));
+}
+
+// The mix itself, without a device: nothing plays between two calls of mix().
+class MixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeLevel(dir_.path() / "loud.wav", 4, 20000);
+    writeLevel(dir_.path() / "quiet.wav", 4, -1000);
+    writeLevel(dir_.path() / "mono.wav", 3, 300, 1);
+    setGeneratedSoundsDir(dir_.path());
+    loud_.file = "loud.wav";
+    quiet_.file = "quiet.wav";
+    mono_.file = "mono.wav";
+  }
+  void TearDown() override { setGeneratedSoundsDir({}); }
+  std::vector<int16_t> next(size_t samples) {
+    std::vector<int16_t> out(samples, 123);
+    mixer_->mix(out.data(), out.size());
+    return out;
+  }
+  test::TempDir dir_;
+  AudioClip loud_, quiet_, mono_;
+  std::unique_ptr<MixerAudioBackend> mixer_ = MixerAudioBackend::withoutDevice();
+};
+
+TEST_F(MixTest, ChannelsSumAtTheirVolumesClipAtFullScaleAndStopAtTheirEnd) {
+  using S = std::vector<int16_t>;
+  EXPECT_EQ(next(4), S(4, 0)) << "nothing plays: silence";
+  const int a = mixer_->start(quiet_, 1, false, false);
+  const int b = mixer_->start(loud_, 0.5f, false, false);
+  EXPECT_EQ(next(4), S(4, -1000 + 10000));
+  mixer_->setVolume(b, 1);
+  const int c = mixer_->start(loud_, 1, false, false);
+  EXPECT_EQ(next(4), S(4, 32767)) << "-1000 + 20000 + 20000, clipped";
+  // a and b ran out after 8 samples; c has 4 left, then silence.
+  EXPECT_EQ(next(8), (S{20000, 20000, 20000, 20000, 0, 0, 0, 0}));
+  EXPECT_FALSE(mixer_->isPlaying(a));
+  EXPECT_FALSE(mixer_->isPlaying(c));
+  mixer_->stop(a);
+  mixer_->stop(b);
+  mixer_->stop(c);
+}
+
+TEST_F(MixTest, AMonoClipSoundsOnBothSidesForItsFramesAndEnds) {
+  using S = std::vector<int16_t>;
+  const int ch = mixer_->start(mono_, 1, false, false);
+  EXPECT_EQ(next(8), (S{300, 300, 300, 300, 300, 300, 0, 0})) << "3 frames, each on both sides";
+  EXPECT_FALSE(mixer_->isPlaying(ch));
+}
+
+TEST_F(MixTest, ALoopStartsAgainAndAPausedOrMutedChannelIsSilent) {
+  using S = std::vector<int16_t>;
+  const int ch = mixer_->start(quiet_, 1, true, false);
+  EXPECT_EQ(next(20), S(20, -1000)) << "8 samples a round";
+  mixer_->pause(ch);
+  EXPECT_EQ(next(4), S(4, 0));
+  EXPECT_TRUE(mixer_->isPlaying(ch));
+  mixer_->resume(ch);
+  mixer_->setMute(ch, true);
+  EXPECT_EQ(next(4), S(4, 0));
+  mixer_->setMute(ch, false);
+  EXPECT_EQ(next(4), S(4, -1000));
+  EXPECT_TRUE(mixer_->isPlaying(ch));
+}
+
+// A clip of `frames` frames of `channels` whose samples all differ: a ramp.
+void writeRamp(const std::filesystem::path& path, uint32_t frames, uint16_t channels) {
+  std::ofstream f(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t frameBytes = 2u * channels;
+  f.write("RIFF", 4);
+  u32(36 + frames * frameBytes);
+  f.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(channels);
+  u32(44100);
+  u32(44100 * frameBytes);
+  u16(static_cast<uint16_t>(frameBytes));
+  u16(16);
+  f.write("data", 4);
+  u32(frames * frameBytes);
+  for (uint32_t i = 0; i < frames * channels; ++i)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(static_cast<int>(i * 7 % 20000) - 10000)));
+}
+
+// A clip read from its file as it plays sounds exactly as the same clip read whole: through
+// the ends of the buffer, looping, and on two channels at once at different places.
+TEST(MixStreamed, ReadAsItPlaysSoundsAsReadWhole) {
+  test::TempDir dir;
+  writeRamp(dir.path() / "stereo.wav", 10007, 2);
+  writeRamp(dir.path() / "mono.wav", 9001, 1);
+  setGeneratedSoundsDir(dir.path());
+  auto whole = MixerAudioBackend::withoutDevice();
+  auto streamed = MixerAudioBackend::withoutDevice(0);
+  AudioClip stereo, mono;
+  stereo.file = "stereo.wav";
+  mono.file = "mono.wav";
+  for (MixerAudioBackend* m : {whole.get(), streamed.get()}) {
+    ASSERT_EQ(m->start(stereo, 0.75f, true, false), 0);
+    ASSERT_EQ(m->start(mono, 1, false, false), 1);
+  }
+  std::vector<int16_t> a, b;
+  for (size_t samples : {2000u, 6u, 1500u, 2048u, 700u}) {
+    for (int round = 0; round < 6; ++round) {
+      a.assign(samples, 0);
+      b.assign(samples, 0);
+      whole->mix(a.data(), a.size());
+      streamed->mix(b.data(), b.size());
+      ASSERT_EQ(a, b) << samples << " samples, round " << round;
+    }
+    // A second start of the stereo clip on a new channel, from its beginning.
+    if (samples == 1500u) {
+      for (MixerAudioBackend* m : {whole.get(), streamed.get()}) {
+        ASSERT_EQ(m->start(stereo, 1, false, false), 2);
+      }
+    }
+  }
+  EXPECT_FALSE(streamed->isPlaying(1)) << "the mono clip ran out";
+  EXPECT_TRUE(streamed->isPlaying(0)) << "the looping one goes on";
+  setGeneratedSoundsDir({});
 }
 
 }  // namespace

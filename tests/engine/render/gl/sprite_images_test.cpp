@@ -44,6 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"roundRect", 1 - (4 - kPiD) / 16}, ShapeCase{"unknownShape", 1.0}),
     test::byName);
 
+// Sampling only the pixels an edge crosses draws every shape exactly as sampling all of them,
+// on sizes odd and even, wide and tall (the cloud is laid out in a stretched box).
+TEST_P(ShapeImages, EdgeSamplingDrawsTheSamePixelsAsSamplingEveryPixel) {
+  for (const auto& [w, h] : {std::pair{128, 128}, {256, 128}, {37, 91}, {3, 2}, {300, 61}}) {
+    const Color tint{0.2f, 0.7f, 1.0f, 0.9f};
+    const SpriteImage fast = makeShapeImage(GetParam().name, w, h, tint);
+    const SpriteImage every =
+        makeShapeImage(GetParam().name, w, h, tint, ShapeSampling::everyPixel);
+    EXPECT_EQ(fast.rgba, every.rgba) << w << " x " << h;
+  }
+}
+
+TEST(SpriteImage, EdgeSamplingDrawsTheCloudAsSamplingEveryPixel) {
+  for (const auto& [w, h] : {std::pair{256, 128}, {46, 23}, {97, 64}})
+    EXPECT_EQ(makeShapeImage("cloud", w, h, Color{1, 1, 1, 1}).rgba,
+              makeShapeImage("cloud", w, h, Color{1, 1, 1, 1}, ShapeSampling::everyPixel).rgba)
+        << w << " x " << h;
+}
+
 TEST(SpriteImage, TintIsBakedInAndGradientFadesToAPalerBottom) {
   const SpriteImage img = makeShapeImage("gradient", 4, 64, Color{0, 0, 1, 1});
   const uint8_t* top = &img.rgba[0];

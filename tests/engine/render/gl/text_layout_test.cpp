@@ -101,6 +101,29 @@ TEST_F(TextLayout, GlyphsAreRasterizedOnceAtTheirScreenSize) {
   EXPECT_GT(engine_.pages()[0].cursorX + engine_.pages()[0].shelfY, usedAfterFirst);
 }
 
+// A few small labels fill a small page; each new page has twice the side of the last, and a
+// glyph too large for it gets a page it fits in. Texture coordinates are in the glyph's page.
+TEST_F(TextLayout, AtlasPagesStartSmallAndGrowToWhatAGlyphNeeds) {
+  lay("menu", {{0, 0}, {300, 50}});
+  ASSERT_EQ(engine_.pages().size(), 1u);
+  EXPECT_EQ(engine_.pages()[0].size, AtlasPage::kFirstSize);
+  EXPECT_EQ(engine_.pages()[0].pixels.size(),
+            size_t{AtlasPage::kFirstSize} * AtlasPage::kFirstSize);
+
+  TextStyle huge;
+  huge.fontSize = 400;  // a glyph of some 300 pixels: more than the first page holds
+  huge.alignment = TextAlign::UpperLeft;
+  const auto q = engine_.layout({{"W", Color{}}}, nullptr, {{0, 0}, {1000, 1000}}, huge);
+  ASSERT_EQ(q.size(), 1u);
+  ASSERT_EQ(q[0].page, 1);
+  const AtlasPage& page = engine_.pages()[1];
+  EXPECT_EQ(page.size, 2 * AtlasPage::kFirstSize);
+  EXPECT_NEAR((q[0].uvMax.x - q[0].uvMin.x) * static_cast<float>(page.size),
+              q[0].max.x - q[0].min.x, 1e-3f);
+  EXPECT_GT(q[0].uvMin.y, q[0].uvMax.y) << "v grows downwards in the page";
+  EXPECT_LE(q[0].uvMin.y, 1.0f);
+}
+
 TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   EXPECT_EQ(decodeUtf8("a\xE8\xB7\xB3"), (std::u32string{U'a', U'跳'}));
   EXPECT_EQ(decodeUtf8("\xFF"
