@@ -202,45 +202,13 @@ COMMON_MATERIALS = ["edgeStripe", "zoneLine", "zoneFlag", "coinGold", "barMetal"
 
 
 # --------------------------------------------------------------------------------------------
-# Scene building blocks.
+# Scene building blocks: objects, references and the interface's widgets are shared with the
+# menu's generator (tools/scene_content/); the level's own follow.
 
-class Ref:
-    """A reference to the object of that (unique) name, written as "@path"."""
-
-    def __init__(self, name):
-        self.name = name
-
-
-def obj(name, pos=None, euler=None, scale=None, comps=None, children=None, tag=None,
-        active=True):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = [r(v) for v in pos]
-    if euler is not None:
-        t["euler"] = [r(v) for v in euler]
-    if scale is not None:
-        t["scale"] = [r(v) for v in scale]
-    if t:
-        o["transform"] = t
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
-def r(v):
-    """Numbers as the files show them: at most 4 decimals, integers without a point."""
-    v = round(float(v), 4)
-    if v == int(v):
-        return int(v)
-    return v
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene_content"))
+from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, Ref,  # noqa: E402,F401
+                      dump, image, label, obj, r, rect, resolve, shade, touch_button, ui,
+                      write_generated)
 
 def mesh(name, *materials, shadows=True):
     c = {"type": "MeshRenderer", "mesh": name, "materials": list(materials)}
@@ -605,10 +573,6 @@ def audio_sources():
 
 # --- the interface -------------------------------------------------------------------------------
 
-# The interface's building blocks, shared with the menu's generator (tools/scene_content/).
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene_content"))
-from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, image,  # noqa: E402,F401
-                      label, rect, shade, touch_button, ui)
 
 
 def binding(method, arg=None):
@@ -996,76 +960,8 @@ def level_scene(level):
 
 # --- references and output ---------------------------------------------------------------------
 
-def resolve(doc):
-    paths = {}
-
-    def collect(o, prefix):
-        if "name" not in o:
-            return
-        path = prefix + o["name"]
-        paths.setdefault(o["name"], []).append(path)
-        for ch in o.get("children", []):
-            collect(ch, path + "/")
-
-    for o in doc["objects"]:
-        collect(o, "")
-
-    def path_of(name):
-        found = paths.get(name, [])
-        assert len(found) == 1, (name, found)
-        return found[0]
-
-    def fix(v, own):
-        if isinstance(v, Ref):
-            return "@" + path_of(v.name)
-        if isinstance(v, Own):
-            return "@" + own + ("/" + v.child if v.child else "")
-        if isinstance(v, dict):
-            return {k: fix(x, own) for k, x in v.items()}
-        if isinstance(v, list):
-            return [fix(x, own) for x in v]
-        return v
-
-    def walk(o, prefix):
-        path = prefix + o.get("name", "")
-        out = {}
-        for k, v in o.items():
-            if k == "children":
-                out[k] = [walk(ch, path + "/") for ch in v]
-            else:
-                out[k] = fix(v, path)
-        return out
-
-    return {k: ([walk(o, "") for o in v] if k == "objects" else v) for k, v in doc.items()}
-
-
-def dump(v, indent=0):
-    """JSON with one object or long list a line: short lists of numbers and texts stay on one."""
-    pad = " " * indent
-    if isinstance(v, dict):
-        if not v:
-            return "{}"
-        items = [pad + " " + json.dumps(k, ensure_ascii=False) + ": " + dump(x, indent + 1)
-                 for k, x in v.items()]
-        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
-    if isinstance(v, list):
-        if not v:
-            return "[]"
-        if all(not isinstance(x, (dict, list)) for x in v):
-            one = "[" + ", ".join(json.dumps(x, ensure_ascii=False) for x in v) + "]"
-            if len(one) + indent < 100:
-                return one
-        return "[\n" + ",\n".join(pad + " " + dump(x, indent + 1) for x in v) + "\n" + pad + "]"
-    return json.dumps(v, ensure_ascii=False)
-
-
 def write(rel, doc):
-    path = os.path.join(ASSETS, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    # The first key says where the file comes from; every loader skips it.
-    doc = {"$generated": GENERATED, **doc}
-    with open(path, "w") as f:
-        f.write(dump(doc) + "\n")
+    write_generated(ASSETS, rel, doc, GENERATED)
 
 
 def check_materials(docs):
