@@ -9,38 +9,18 @@
 #include "platform/ui.h"
 #include "state/game_data.h"
 #include "state/global_manager.h"
+#include "ui/scene_widgets.h"
 
 namespace rf::level {
 
-inline void show(Object* o, bool on) {
-  if (o) o->setActive(on);
-}
-template <class C>
-requires std::derived_from<C, Component>
-void show(const Ref<C>& c, bool on) {
-  if (c) c->object().setActive(on);
-}
-inline void show(const Ref<Object>& o, bool on) { show(o.get(), on); }
+using widgets::child;
+using widgets::setText;
+using widgets::show;
 
 template <class C>
 requires std::derived_from<C, Component>
 bool shown(const Ref<C>& c) { return c && c->object().activeSelf(); }
 inline bool shown(const Ref<Object>& o) { return o && o->activeSelf(); }
-
-inline void setText(const Ref<Text>& t, const std::string& s) {
-  if (t) t->text = s;
-}
-
-// Child i of an object (or of a component's object), empty when it has fewer children.
-inline Object* child(Object* o, size_t i) {
-  if (!o || i >= o->transform().childCount()) return nullptr;
-  return &o->transform().child(i).object();
-}
-template <class C>
-requires std::derived_from<C, Component> Object* child(const Ref<C>& c, size_t i) {
-  return c ? child(&c->object(), i) : nullptr;
-}
-inline Object* child(const Ref<Object>& o, size_t i) { return child(o.get(), i); }
 
 inline RectTransform* rect(Object* o) {
   return o ? o->getComponent<RectTransform>().get() : nullptr;

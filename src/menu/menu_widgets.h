@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "state/game_data.h"
 #include "state/global_manager.h"
+#include "ui/scene_widgets.h"
 
 namespace rf {
 class menuManager;
@@ -17,15 +18,9 @@ class menuManager;
 
 namespace rf::menu {
 
-inline void show(Object* o, bool on) {
-  if (o) o->setActive(on);
-}
-template <class C>
-requires std::derived_from<C, Component>
-void show(const Ref<C>& c, bool on) {
-  if (c) c->object().setActive(on);
-}
-inline void show(const Ref<Object>& o, bool on) { show(o.get(), on); }
+using widgets::child;
+using widgets::setText;
+using widgets::show;
 
 // Shown in the hierarchy at this moment (itself and every parent active).
 inline bool shown(const Object* o) { return o && o->activeInHierarchy(); }
@@ -34,25 +29,8 @@ requires std::derived_from<C, Component>
 bool shown(const Ref<C>& c) { return c && c->object().activeInHierarchy(); }
 inline bool shown(const Ref<Object>& o) { return shown(o.get()); }
 
-inline void setText(const Ref<Text>& t, const std::string& s) {
-  if (t) t->text = s;
-}
-inline void setText(Text* t, const std::string& s) {
-  if (t) t->text = s;
-}
-
 inline void setAlpha(const Ref<Image>& image, float a) {
   if (image) image->color.a = a;
-}
-
-// Child i of an object (or of a component's object), empty when it has fewer children.
-inline Object* child(Object* o, size_t i) {
-  if (!o || i >= o->transform().childCount()) return nullptr;
-  return &o->transform().child(i).object();
-}
-template <class C>
-requires std::derived_from<C, Component> Object* child(const Ref<C>& c, size_t i) {
-  return c ? child(&c->object(), i) : nullptr;
 }
 
 template <class C>

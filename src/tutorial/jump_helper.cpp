@@ -3,6 +3,7 @@
 #include "level/level_manager.h"
 #include "platform/time.h"
 #include "ui/button.h"
+#include "ui/scene_widgets.h"
 
 namespace rf {
 
@@ -15,12 +16,7 @@ constexpr const char* kTutorialOver = "教程结束，好好享受你的游戏";
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr float kMenuDelay = 3;  // seconds of game time the closing message shows
 
-void show(Object* o, bool on) {
-  if (o) o->setActive(on);
-}
-void show(const Ref<button>& b, bool on) {
-  if (b) b->object().setActive(on);
-}
+using widgets::show;
 
 levelManager* driver() { return levelManager::currentLevelManager.get(); }
 

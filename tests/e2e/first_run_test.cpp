@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/engine_fixture.h"
 #include "support/program_run.h"
@@ -68,14 +67,6 @@ constexpr const char* kFall =
     "seconds 3\n"
     "dump\n";
 
-std::vector<nlohmann::json> dumps(const std::string& out) {
-  std::vector<nlohmann::json> v;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line.front() == '{') v.push_back(nlohmann::json::parse(line));
-  return v;
-}
-
 TEST(FirstRun, TutorialMenuRewardsUpgradeUnlockAndAFallAreAllKept) {
   test::TempDir dir;
   const fs::path data = dir.path() / "data";  // no save: a first start
@@ -91,7 +82,7 @@ TEST(FirstRun, TutorialMenuRewardsUpgradeUnlockAndAFallAreAllKept) {
       io);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("did not take"), std::string::npos) << r.err;
-  const auto d = dumps(r.out);
+  const auto d = test::dumpsIn(r.out);
   ASSERT_EQ(d.size(), 4u) << r.out;
   const auto stats = [](const nlohmann::json& dump) {
     return dump["state"]["globalManager"]["tzGameData"]["stats"];

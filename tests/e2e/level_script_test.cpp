@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "playability/level_session.h"
 #include "support/engine_fixture.h"
@@ -31,14 +30,6 @@ class LevelScript : public ::testing::Test {
                                   "--script", script.string()};
     args.insert(args.end(), more.begin(), more.end());
     return test::finishProgram(test::spawnProgram(RAGFLIP_BINARY, args, io), io);
-  }
-  // The dumps a run printed, one JSON document a line.
-  static std::vector<nlohmann::json> dumps(const std::string& out) {
-    std::vector<nlohmann::json> v;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line.front() == '{') v.push_back(nlohmann::json::parse(line));
-    return v;
   }
   // The hero's controller fields in a dump (the one live hero copy).
   static nlohmann::json hero(const nlohmann::json& dump) {
@@ -67,7 +58,7 @@ TEST_F(LevelScript, TheSameSeedSaveAndScriptGiveTheSameDump) {
   const test::RunResult b = run("b", kJumpFlipFall, {"--scene", "level1"});
   ASSERT_EQ(a.exitCode, 0) << a.err;
   ASSERT_EQ(b.exitCode, 0) << b.err;
-  const auto d = dumps(a.out);
+  const auto d = test::dumpsIn(a.out);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(hero(d[0])["jumpState"], "fall") << "the script is meant to end in a fall";
   EXPECT_EQ(d[0]["state"]["globalManager"]["tzGameData"]["stats"]["falls"], 1);
@@ -87,7 +78,7 @@ TEST_F(LevelScript, AGameGoesFromTheStartToTheFallPageAndBackToTheMenu) {
   const test::RunResult r = run("game", script, {"--scene", "level1"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("did not take"), std::string::npos) << r.err;
-  const auto d = dumps(r.out);
+  const auto d = test::dumpsIn(r.out);
   ASSERT_EQ(d.size(), 4u);
   const auto stats = [](const nlohmann::json& dump) {
     return dump["state"]["globalManager"]["tzGameData"]["stats"];

@@ -37,6 +37,14 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
   return rc == 0 ? pid : -1;
 }
 
+std::vector<nlohmann::json> dumpsIn(const std::string& out) {
+  std::vector<nlohmann::json> v;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.front() == '{') v.push_back(nlohmann::json::parse(line));
+  return v;
+}
+
 RunResult finishProgram(pid_t pid, const std::filesystem::path& dir) {
   RunResult r;
   int status = 0;

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
 
 // Waits for it to end and reads what it wrote.
 RunResult finishProgram(pid_t pid, const std::filesystem::path& dir);
+
+// The state dumps a run printed on its standard output (the script's `dump` lines, one JSON
+// document a line; other lines are left out).
+std::vector<nlohmann::json> dumpsIn(const std::string& out);
 
 // The value the save in `dataDir` holds under `key`, read through a connection of its own (the
 // game may be running on it), or nullopt.

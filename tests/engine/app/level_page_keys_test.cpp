@@ -7,7 +7,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "playability/level_session.h"
 #include "support/case_names.h"
@@ -48,10 +47,7 @@ class LevelPageKeys : public ::testing::TestWithParam<PageCase> {
                            io),
         io);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::vector<json> out;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty() && line.front() == '{') out.push_back(json::parse(line));
+    std::vector<json> out = test::dumpsIn(r.out);
     EXPECT_EQ(out.size(), keys.size()) << r.err;
     return out;
   }
