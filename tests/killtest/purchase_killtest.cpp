@@ -47,6 +47,7 @@
 
 #include "engine/app/app.h"
 #include "engine/store/sqlite_store.h"
+#include "killtest/kill_support.h"
 #include "game_components.h"
 #include "menu/menu_manager.h"
 #include "platform/settings_store.h"
@@ -57,14 +58,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using rf::IntSetting;
-using Values = std::map<std::string, int64_t>;
+using rf::killtest::Checked;
+using rf::killtest::mix;
+using rf::killtest::readSave;
+using rf::killtest::Values;
 
-uint64_t mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
 
 constexpr int kUpgradePrice = 30;  // per level bought: the next level costs 30 x the level owned
 constexpr int kTopLevel = 6;
@@ -262,49 +260,7 @@ void writeFreshSave(const fs::path& dir, int64_t coins) {
                     IntSetting{"coinCount", static_cast<int>(coins)}});
 }
 
-struct Checked {
-  bool readable = false;
-  bool intact = false;
-  Values values;
-  std::string error;
-};
 
-// Reads the file read-only, as another program would, leaving the journal as the kill left it.
-Checked readSave(const fs::path& file) {
-  Checked out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    out.error = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return out;
-  }
-  sqlite3_busy_timeout(db, 2000);
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW) {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    out.intact = t != nullptr && std::strcmp(t, "ok") == 0;
-    if (!out.intact) out.error = t != nullptr ? t : "?";
-  } else {
-    out.error = sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(stmt);
-  stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) == SQLITE_OK) {
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      out.values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-          sqlite3_column_int64(stmt, 1);
-    }
-    out.readable = rc == SQLITE_DONE;
-    if (!out.readable) out.error = sqlite3_errmsg(db);
-  } else if (out.error.empty()) {
-    out.error = sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return out;
-}
 
 // What the child tells the parent, one fixed-size message each (atomic on a pipe).
 struct Message {
@@ -453,33 +409,22 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int kills = 20;
-  int maxDelayMs = 40;
-  uint64_t seed =
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  fs::path dir;
+  rf::killtest::Options o;
+  o.kills = 20;
+  o.maxDelayMs = 40;
   fs::path assets = RAGFLIP_ASSETS_DIR;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return usage(("no value after " + a).c_str());
-    const char* v = argv[++i];
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(v, &end, 10);
-    const bool number = end != v && *end == '\0';
-    if (a == "--kills" && number && n >= 1 && n <= 1000000) {
-      kills = static_cast<int>(n);
-    } else if (a == "--max-delay-ms" && number && n >= 1 && n <= 60000) {
-      maxDelayMs = static_cast<int>(n);
-    } else if (a == "--seed" && number) {
-      seed = n;
-    } else if (a == "--dir") {
-      dir = v;
-    } else if (a == "--assets") {
-      assets = v;
-    } else {
-      return usage(("bad argument " + a + " " + v).c_str());
-    }
-  }
+  if (std::string why = rf::killtest::parseOptions(argc, argv, o,
+                                                   [&](const std::string& a, const char* v) {
+                                                     if (a != "--assets") return false;
+                                                     assets = v;
+                                                     return true;
+                                                   });
+      !why.empty())
+    return usage(why.c_str());
+  const int kills = o.kills;
+  const int maxDelayMs = o.maxDelayMs;
+  const uint64_t seed = o.seed;
+  fs::path dir = o.dir;
   Shop shop;
   try {
     shop = readShop(assets);
@@ -490,12 +435,8 @@ int main(int argc, char** argv) {
 
   const bool ownDir = dir.empty();
   if (ownDir) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (fs::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "ragflip-purchase-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) return usage("cannot make a temporary folder");
-    dir = pattern;
+    dir = rf::killtest::scratchFolder("ragflip-purchase");
+    if (dir.empty()) return usage("cannot make a temporary folder");
   }
   std::printf(
       "purchase kill test: %d kills, up to %d ms into the purchases, seed %llu, in %s; %zu "
@@ -509,7 +450,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return usage(e.what());
   }
-  Holdings found = holdingsIn(readSave(dir / "settings.db").values, shop);
+  Holdings found = holdingsIn(readSave(dir / "settings.db", false).values, shop);
 
   // The kill falls at a random moment of the purchases left to make: within their expected
   // duration, and at most --max-delay-ms after the start. A start's first purchase takes longer
@@ -648,7 +589,7 @@ int main(int argc, char** argv) {
       nextUs.n += static_cast<long long>(done.size()) - 1;
     }
 
-    const Checked file = readSave(dir / "settings.db");
+    const Checked file = readSave(dir / "settings.db", false);
     if (!file.readable || !file.intact) {
       ++damaged;
       std::fprintf(stderr, "round %d: the save is damaged: %s\n", round, file.error.c_str());
@@ -686,7 +627,7 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         return usage(e.what());
       }
-      found = holdingsIn(readSave(dir / "settings.db").values, shop);
+      found = holdingsIn(readSave(dir / "settings.db", false).values, shop);
     }
   }
   const double seconds =

@@ -31,19 +31,17 @@
 #include <vector>
 
 #include "engine/store/sqlite_store.h"
+#include "killtest/kill_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using rf::IntSetting;
-using Values = std::map<std::string, int64_t>;
+using rf::killtest::Checked;
+using rf::killtest::mix;
+using rf::killtest::readSave;
+using rf::killtest::Values;
 
-uint64_t mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
 
 // Writes per round stay below this, so values of different rounds never meet.
 constexpr int kOpsPerRound = 100000;
@@ -113,50 +111,7 @@ void applyOp(const Op& op, Values& values) {
   _exit(0);
 }
 
-struct Checked {
-  bool readable = false;
-  bool intact = false;
-  Values values;
-  std::string error;
-};
 
-// Reads the file as another program would, leaving the journal as the kill left it.
-Checked readSave(const fs::path& file) {
-  Checked out;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    out.error = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    return out;
-  }
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_busy_timeout(db, 2000);
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-      sqlite3_step(stmt) == SQLITE_ROW) {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    out.intact = t != nullptr && std::strcmp(t, "ok") == 0;
-    if (!out.intact) out.error = t != nullptr ? t : "?";
-  } else {
-    out.error = sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(stmt);
-  stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &stmt, nullptr) == SQLITE_OK) {
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      out.values[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-          sqlite3_column_int64(stmt, 1);
-    }
-    out.readable = rc == SQLITE_DONE;
-    if (!out.readable) out.error = sqlite3_errmsg(db);
-  } else if (out.error.empty()) {
-    out.error = sqlite3_errmsg(db);
-  }
-  sqlite3_finalize(stmt);
-  sqlite3_close(db);
-  return out;
-}
 
 int usage(const char* why) {
   std::fprintf(stderr,
@@ -170,39 +125,21 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int kills = 40;
-  int maxDelayMs = 20;
-  uint64_t seed =
-      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  fs::path dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (i + 1 >= argc) return usage(("no value after " + a).c_str());
-    const char* v = argv[++i];
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(v, &end, 10);
-    const bool number = end != v && *end == '\0';
-    if (a == "--kills" && number && n >= 1 && n <= 1000000) {
-      kills = static_cast<int>(n);
-    } else if (a == "--max-delay-ms" && number && n >= 1 && n <= 60000) {
-      maxDelayMs = static_cast<int>(n);
-    } else if (a == "--seed" && number) {
-      seed = n;
-    } else if (a == "--dir") {
-      dir = v;
-    } else {
-      return usage(("bad argument " + a + " " + v).c_str());
-    }
-  }
+  rf::killtest::Options o;
+  o.kills = 40;
+  o.maxDelayMs = 20;
+  if (std::string why = rf::killtest::parseOptions(argc, argv, o, [](auto&, auto) { return false; });
+      !why.empty())
+    return usage(why.c_str());
+  const int kills = o.kills;
+  const int maxDelayMs = o.maxDelayMs;
+  const uint64_t seed = o.seed;
+  fs::path dir = o.dir;
   if (kills >= 2147483647 / kOpsPerRound) return usage("too many kills for distinct values");
   const bool ownDir = dir.empty();
   if (ownDir) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (fs::path(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") / "ragflip-killtest-XXXXXX")
-            .string();
-    if (mkdtemp(pattern.data()) == nullptr) return usage("cannot make a temporary folder");
-    dir = pattern;
+    dir = rf::killtest::scratchFolder("ragflip-killtest");
+    if (dir.empty()) return usage("cannot make a temporary folder");
   }
   std::printf("kill test: %d kills, up to %d ms apart, seed %llu, in %s\n", kills, maxDelayMs,
               static_cast<unsigned long long>(seed), dir.c_str());
@@ -269,7 +206,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     Checked found;
     found.readable = found.intact = true;
-    if (fs::exists(dir / "settings.db", ec)) found = readSave(dir / "settings.db");
+    if (fs::exists(dir / "settings.db", ec)) found = readSave(dir / "settings.db", true);
     if (!found.readable || !found.intact) {
       ++damaged;
       std::fprintf(stderr, "round %d: the save is damaged: %s\n", round, found.error.c_str());
