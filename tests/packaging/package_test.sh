@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, unpacks it into a scratch root (no root needed)
-# and plays the installed game headless from a folder outside the source tree: it must find the
-# assets and sounds it was installed with, save under XDG_DATA_HOME, and its desktop entry and
-# metainfo and the package itself must pass the distribution's validators with no error.
+# and plays the installed game from a folder outside the source tree: it must find the assets and
+# sounds it was installed with and save under XDG_DATA_HOME. Its manual page documents every
+# option; its desktop entry, metainfo and the package itself pass the distribution's validators
+# with no error.
 #
-#   package_test.sh BUILD_DIR SOURCE_DIR
+#   package_test.sh BUILD_DIR
 set -euo pipefail
 build="$1"
-source_dir="$2"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -55,6 +55,17 @@ run --scene installedprobe --frames 3 2>"$tmp/probe.log" || { cat "$tmp/probe.lo
 run --frames 5 2>"$tmp/menu.log" || { cat "$tmp/menu.log"; fail "the installed game did not play the menu"; }
 [ -s "$tmp/xdg/ragflip/settings.db" ] || fail "no save in \$XDG_DATA_HOME/ragflip"
 [ ! -e "$tmp/home/.local/share/ragflip" ] || fail "saved under HOME despite XDG_DATA_HOME"
-# Nothing of the run lands where it was started.
+# The installed sounds are the ones played: a clip spoilt in the scratch root is reported from
+# there when the menu's music starts (a window under Xvfb with SDL's silent sound device; the
+# system's GL libraries keep a few allocations to the end, which a leak check would report).
+printf 'not a wave' >"$root/share/ragflip/sounds/music.wav"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
+  HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" xvfb-run -a -s "-screen 0 640x480x24" \
+  "$root/games/ragflip" --seed 1 --screen 640x360 --frames 30 2>"$tmp/sound.log" ||
+  { cat "$tmp/sound.log"; fail "the installed game did not play the menu in a window"; }
+grep -qF "cannot play the clip $root/share/ragflip/sounds/music.wav" "$tmp/sound.log" ||
+  { cat "$tmp/sound.log"; fail "the installed game does not play its installed sounds"; }
+
+# Nothing of the runs lands where they were started.
 [ -z "$(ls -A "$tmp/elsewhere")" ] || fail "the run wrote into its working folder: $(ls -A "$tmp/elsewhere")"
 echo "ok"
