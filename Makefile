@@ -5,14 +5,19 @@
 # checks the save and the start that follows each kill; `make fuzz FUZZ_SECONDS=N` runs every
 # fuzz target of the content loaders for N seconds (clang, in build-fuzz).
 # `make playability` plays every jump position of every level over the full grid of controls.
+# `make install PREFIX=DIR` installs the game under DIR (bin/, share/); `make package` builds the
+# Debian package into $(BUILD)/packages; `make package-check` runs the distribution's validators on
+# it (desktop-file-validate, appstreamcli, lintian).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test test-sanitize deps build build-sanitize bench content killtest purchase-killtest fuzz fuzz-build playability clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content killtest purchase-killtest \
+	fuzz fuzz-build playability install package package-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -65,6 +70,15 @@ purchase-killtest: build
 # Every jump position of every level over the full grid of controls (the table; minutes).
 playability: build
 	./$(BUILD)/tools/playability/ragflip_playability
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+package: build
+	cd $(BUILD) && cpack -G DEB -B packages
+
+package-check: package
+	bash packaging/check_package.sh $(BUILD)/packages/ragflip_*.deb
 
 content: deps
 	python3 tools/hero_content/gen_hero.py assets

@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream lintian x11-utils
 )
 
 missing=()

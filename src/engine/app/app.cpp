@@ -17,6 +17,17 @@
 
 namespace rf::engine {
 
+namespace {
+
+bool holdsSynthesizedSounds(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".wav") return true;
+  return false;
+}
+
+}  // namespace
+
 App::App() = default;
 
 App::~App() { shutdown(!down_); }
@@ -31,8 +42,9 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   registerAnimationComponents();
   if (s.registerTypes) s.registerTypes();
 #ifdef RAGFLIP_SOUNDS_DIR
-  // The clips the build synthesized; only a front end with a sound device opens them.
-  setGeneratedSoundsDir(RAGFLIP_SOUNDS_DIR);
+  // The clips the build synthesized; only a front end with a sound device opens them. An
+  // installed game carries its own in its assets' sounds/, where the source tree has none.
+  if (!holdsSynthesizedSounds(assetsDir() / "sounds")) setGeneratedSoundsDir(RAGFLIP_SOUNDS_DIR);
 #endif
 
   // Everything the command line and the small content files can get wrong is found before the

@@ -160,7 +160,8 @@ std::string usageText() {
 Plays ragflip in a window, or without one with --headless.
 
   --headless          no window and no sound device
-  --assets DIR        the game's assets folder
+  --assets DIR        the game's assets folder (default: PREFIX/share/ragflip of
+                      an installed game, else the source tree's assets/)
   --data-dir DIR      where the save file lives (default $XDG_DATA_HOME/ragflip,
                       else ~/.local/share/ragflip)
   --seed N            seed of every random draw (default: from the clock)

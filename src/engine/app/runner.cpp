@@ -14,6 +14,7 @@
 
 #include "engine/app/app.h"
 #include "engine/app/dump.h"
+#include "engine/app/install_layout.h"
 #include "engine/app/options.h"
 #include "engine/app/script.h"
 #include "platform/content.h"
@@ -151,7 +152,15 @@ int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*register
   }
 
   App::Settings settings;
-  settings.assetsDir = o.assetsDir.empty() ? defaultAssetsDir : o.assetsDir;
+  // An installed game finds its share/ragflip beside its bin/; a build-tree run, the source's.
+  if (!o.assetsDir.empty()) {
+    settings.assetsDir = o.assetsDir;
+  } else if (std::filesystem::path installed = installedAssetsDir(runningExecutable());
+             !installed.empty()) {
+    settings.assetsDir = installed.string();
+  } else {
+    settings.assetsDir = defaultAssetsDir;
+  }
   std::error_code ec;
   if (!std::filesystem::is_directory(settings.assetsDir, ec))
     return badInput((o.assetsDir.empty() ? "the assets folder " + settings.assetsDir

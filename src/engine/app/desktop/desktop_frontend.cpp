@@ -13,9 +13,11 @@
 #include <thread>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "engine/app/desktop/desktop_input.h"
+#include "engine/app/desktop/window_icon.h"
 #include "engine/app/key_bindings.h"
 #include "engine/app/url_open.h"
 #include "engine/audio/mixer/mixer_backend.h"
@@ -24,6 +26,22 @@
 namespace rf::engine {
 
 namespace {
+
+constexpr const char* kDesktopEntryId = "org.ragflip.Ragflip";
+
+// The game's icon (the installed 64-pixel one) on the window's title bar and task switcher.
+void setWindowIcon(SDL_Window* window) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(kWindowIconPng, static_cast<int>(kWindowIconPngSize),
+                                          &w, &h, &channels, 4);
+  if (!pixels) return;
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4,
+                                                             SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
 
 // The window as the game measures it.
 class DesktopScreen final : public Screen {
@@ -229,6 +247,10 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window's class (X11) and application id (Wayland) name the desktop entry, so that the
+  // desktop shows the entry's name and icon for the window; a class the player set stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "ragflip: no window (%s); running headless\n", SDL_GetError());
     return nullptr;
@@ -276,6 +298,7 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
     SDL_Quit();
     return nullptr;
   }
+  setWindowIcon(window);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     std::fprintf(stderr, "ragflip: no OpenGL %s context (%s); running headless\n",
