@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config python3
-  libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev
+  libbullet-dev libsdl2-dev libepoxy-dev
   libfreetype-dev fonts-wqy-microhei fonts-material-design-icons-iconfont
   libglm-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev

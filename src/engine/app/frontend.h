@@ -1,6 +1,6 @@
 #pragma once
 // The seam between the frame loop and the machine it runs on. The headless front end has no
-// window and no sound device; the desktop one (SDL2, OpenGL, SDL2_mixer) draws, plays and reads
+// window and no sound device; the desktop one (SDL2, OpenGL, our mixer on SDL audio) draws, plays and reads
 // the mouse, touch, keyboard and game controllers.
 //
 // Per frame the loop calls: pumpEvents (input reaches the UI and key bindings) -> world frame ->

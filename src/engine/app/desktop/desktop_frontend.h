@@ -1,7 +1,7 @@
 #pragma once
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 when
 // RAGFLIP_GLES=1, to check that the shaders stay inside the subset a phone runs), the GL renderer,
-// SDL2_mixer sound, and input:
+// sound mixed by our own mixer on SDL's audio device, and input:
 //
 //   mouse          pointer 0 (left button)
 //   touch          one pointer per finger, several at once
