@@ -201,7 +201,7 @@ def menu_bar():
     children = [
         # Room for eight digits.
         ui("coinPanel", rect(anchor=(0, 0.5), pos=(40, 0), size=(330, 90), pivot=(0, 0.5)),
-           [image("uiPanel", "#0B1222D0")], [
+           [image("uiPanel", CELL_BACK)], [
                icon("coinIcon", (-120, 0), 70, "uiCoin"),
                text("coinCountText", (35, 0), (240, 80), "0", 48, GOLD_TEXT)]),
         button("ad2CoinBut", (390, 0), (210, 90), ORANGE, ad_up, [
