@@ -5,7 +5,9 @@
 # exits (bench/bare/bare_frame.cpp): wall time from start to the first frame and exit, and peak
 # memory, both measured the same way in the same run (median of RUNS runs after one warm-up).
 # "bare+triangle" is the bare program drawing one triangle with a trivial shader as well: the
-# floor under any frame that draws with a shader at all.
+# floor under any frame that draws with a shader at all. "bare+menu states" draws with the game's
+# own quad program in each state the menu's first frame draws in, over the whole window each
+# time: the floor under the menu's first frame (its shaders and states, without its content).
 #
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
 #   RUNS=N                                 rounds, one run of each program a round (default 7)
@@ -37,11 +39,12 @@ x bash -c '
   mark="$build/bench/ragflip_first_swap_mark.so"
   median() { sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }"; }
   game=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save")
-  names=(bare bare+triangle menu demo)
+  names=(bare bare+triangle "bare+menu states" menu demo)
   c0=("$build/bench/ragflip_bare_frame" 1280 720)
   c1=("$build/bench/ragflip_bare_frame" 1280 720 triangle)
-  c2=("${game[@]}" --frames 1)
-  c3=("${game[@]}" --scene demo --frames 1)
+  c2=("$build/bench/ragflip_bare_frame" 1280 720 menu-states)
+  c3=("${game[@]}" --frames 1)
+  c4=("${game[@]}" --scene demo --frames 1)
   for i in "${!names[@]}"; do
     declare -n cmd="c$i"
     "${cmd[@]}" > /dev/null 2>&1 || { echo "render_bench: ${names[$i]} failed" >&2; exit 1; }  # warm-up
@@ -64,12 +67,13 @@ x bash -c '
     done
   done
   for i in "${!names[@]}"; do
-    echo "${names[$i]} $(median < "$data/first$i") $(median < "$data/exit$i") $(median < "$data/cpu$i") $(median < "$data/kb$i")"
+    echo "${names[$i]// /_} $(median < "$data/first$i") $(median < "$data/exit$i") $(median < "$data/cpu$i") $(median < "$data/kb$i")"
   done > "$data/startup"
   echo "from a fresh process ($runs rounds, medians; ratios to the bare program):"
   awk "
     NR == 1 { bf = \$2; be = \$3; bc = \$4; bkb = \$5 }
-    { printf \"  %-13s first frame %6.1f ms %5.2fx  (cpu %6.1f ms %5.2fx)   exit %6.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
+    { gsub(/_/, \" \", \$1)
+      printf \"  %-16s first frame %6.1f ms %5.2fx  (cpu %6.1f ms %5.2fx)   exit %6.1f ms %5.2fx   peak memory %7d KB %5.2fx\\n\",
         \$1, \$2 / 1000, \$2 / bf, \$4 / 1000, \$4 / bc, \$3 / 1000, \$3 / be, \$5, \$5 / bkb }" "$data/startup"
   /usr/bin/time -f "peak memory over 600 demo frames: %M KB" \
     "$build/ragflip" --scene demo --screen 1280x720 --frames 600 --seed 1 --data-dir "$data/save" 2>&1 |
