@@ -10,7 +10,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
-.PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build playability clean
+.PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build playability clean \
+	web-deps web serve-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -64,5 +65,29 @@ content: deps
 	python3 tools/level_content/gen_levels.py assets
 	python3 tools/menu_content/gen_menu.py assets
 
+# The web build (WebAssembly, in build-web). The libraries it compiles from Debian's source
+# packages are built once into WEB_CACHE, keyed by their versions, and reused by every clone on
+# this machine; the build itself downloads nothing.
+WEB_BUILD ?= build-web
+WEB_CACHE ?= $(if $(XDG_CACHE_HOME),$(XDG_CACHE_HOME),$(HOME)/.cache)/ragflip-web
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web-deps:
+	@bash scripts/install-web-deps.sh $(WEB_CACHE)/sources
+
+web: web-deps build
+	@libs=$$(bash scripts/build-web-libs.sh $(WEB_CACHE)/sources $(WEB_CACHE) $(JOBS)) && \
+	bash scripts/web-data.sh $(BUILD) $(WEB_BUILD)/data && \
+	{ [ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S web -B $(WEB_BUILD) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=Release -DRAGFLIP_WEB_LIBS=$$libs \
+	    -DRAGFLIP_WEB_DATA=$(CURDIR)/$(WEB_BUILD)/data; } && \
+	cmake --build $(WEB_BUILD) -j $(JOBS) && \
+	cp web/index.html $(WEB_BUILD)/index.html
+
+# Serves the page on 127.0.0.1 (WEB_PORT, default 8080).
+serve-web: web
+	python3 scripts/serve-web.py $(WEB_BUILD) $(WEB_PORT)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/audio/audio_module.h"
 
@@ -40,7 +41,15 @@ MixerAudioBackend::~MixerAudioBackend() {
 }
 
 Mix_Chunk* MixerAudioBackend::chunk(const AudioClip& clip) {
-  const std::string path = clipPath(clip).string();
+  std::filesystem::path file = clipPath(clip);
+  // The page carries its clips compressed: NAME.ogg where the desktop plays NAME.wav.
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    std::filesystem::path ogg = file;
+    ogg.replace_extension(".ogg");
+    if (std::filesystem::exists(ogg, ec)) file = ogg;
+  }
+  const std::string path = file.string();
   auto it = chunks_.find(path);
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* c = Mix_LoadWAV(path.c_str());
