@@ -6,9 +6,9 @@
 // The canvas is sized by the page's style sheet to fill the window; SDL follows its size and the
 // device's pixel ratio, so the screen the game measures is the canvas in device pixels.
 //
-// Every frame yields to the browser: waitFrame returns at the page's next animation frame
-// (the loop around it is suspended meanwhile), so the page stays alive and frames follow the
-// display. A hidden page gets no animation frames, and the game waits.
+// The browser runs the frames, one per animation frame of the page (engine/web/page/
+// page_runner.cpp), so the page stays alive and frames follow the display. A hidden page gets no
+// animation frames, and the game waits.
 //
 // In this build createDesktopFrontend makes this front end. Under node, where there is no page,
 // it returns nullptr and the game runs headless.
@@ -32,11 +32,6 @@
 namespace rf::engine {
 
 namespace {
-
-// Suspends the caller until the page's next animation frame.
-EM_JS(void, rfWaitAnimationFrame, (), {
-  Asyncify.handleSleep(function(wakeUp) { requestAnimationFrame(function() { wakeUp(); }); });
-});
 
 EM_JS(int, rfHasPage, (), { return typeof document !== 'undefined' ? 1 : 0; });
 
@@ -128,14 +123,8 @@ class PageFrontend final : public Frontend {
   }
 
   double waitFrame() override {
-    // The page's frames: at least one animation frame each, more while the target rate is
-    // below the display's.
-    const double frame = screen_.targetFrameRate() > 0 ? 1.0 / screen_.targetFrameRate() : 0;
-    double now = 0;
-    do {
-      rfWaitAnimationFrame();
-      now = emscripten_get_now() / 1000.0;
-    } while (last_ > 0 && now - last_ < frame * 0.9);
+    // The browser paces the frames (engine/web/page/page_runner.cpp): no waiting here.
+    const double now = emscripten_get_now() / 1000.0;
     const double dt = last_ > 0 ? now - last_ : 1.0 / 60;
     last_ = now;
     if (!realTime_) return fixedFrame_;
@@ -190,8 +179,6 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
   }
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  // Keys go to the page as a whole, not only to a focused canvas.
-  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#window");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
     std::fprintf(stderr, "ragflip: no canvas (%s); running headless\n", SDL_GetError());
     return nullptr;
