@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 
 .PHONY: run test test-sanitize deps build build-sanitize bench content killtest fuzz fuzz-build playability clean \
-	web-deps web serve-web
+	web-deps web serve-web test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -79,15 +79,18 @@ web-deps:
 web: web-deps build
 	@libs=$$(bash scripts/build-web-libs.sh $(WEB_CACHE)/sources $(WEB_CACHE) $(JOBS)) && \
 	bash scripts/web-data.sh $(BUILD) $(WEB_BUILD)/data && \
-	{ [ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S web -B $(WEB_BUILD) -G Ninja \
-	    -DCMAKE_BUILD_TYPE=Release -DRAGFLIP_WEB_LIBS=$$libs \
-	    -DRAGFLIP_WEB_DATA=$(CURDIR)/$(WEB_BUILD)/data; } && \
+	emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DRAGFLIP_WEB_LIBS=$$libs -DRAGFLIP_WEB_DATA=$(CURDIR)/$(WEB_BUILD)/data >/dev/null && \
 	cmake --build $(WEB_BUILD) -j $(JOBS) && \
 	cp web/index.html $(WEB_BUILD)/index.html
 
 # Serves the page on 127.0.0.1 (WEB_PORT, default 8080).
 serve-web: web
 	python3 scripts/serve-web.py $(WEB_BUILD) $(WEB_PORT)
+
+# The web build under node and in headless chromium (tests/web/run.sh).
+test-web: web
+	bash tests/web/run.sh $(BUILD) $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# make test-web: the web build under node and in headless chromium.
+#   1. a headless script under node: the menu's frames, a dump, the store written as native;
+#   2. the page served on 127.0.0.1 and driven through the DevTools protocol (page_test.js),
+#      its menu compared with the native GLES picture of the same save and size.
+#
+#   run.sh NATIVE_BUILD WEB_BUILD
+set -euo pipefail
+native="${1:?usage: run.sh NATIVE_BUILD WEB_BUILD}"
+web="${2:?usage: run.sh NATIVE_BUILD WEB_BUILD}"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+server=""
+cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+start=$(date +%s)
+
+echo "test-web: a headless script under node"
+mkdir -p "$work/node-data"
+printf 'frames 60\ndump\nframes 60\n' >"$work/script.txt"
+node --no-experimental-fetch "$web/ragflip_node.js" --headless --data-dir "$work/node-data" \
+  --seed 1 --script "$work/script.txt" >"$work/dump.json"
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["frame"]==60, d["frame"]; print("test-web: dump of", d["scene"], "at frame", d["frame"])' "$work/dump.json"
+[ -f "$work/node-data/settings.db" ] || { echo "test-web: no settings.db written under node" >&2; exit 1; }
+
+echo "test-web: the native menu of a returning player, as the reference picture"
+python3 "$here/make_save.py" "$work/save.db"
+mkdir -p "$work/native-data"
+cp "$work/save.db" "$work/native-data/settings.db"
+xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy RAGFLIP_GLES=1 \
+  "$native/ragflip" --data-dir "$work/native-data" --screen 1280x720 --seed 1 --frames 150 \
+  --screenshot "$work/native_menu.png" 2>/dev/null
+
+echo "test-web: the page in headless chromium"
+python3 "$(dirname "$here")/../scripts/serve-web.py" "$web" 0 >"$work/serve.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do grep -q "http://" "$work/serve.log" && break; sleep 0.1; done
+url=$(grep -o 'http://[^ ]*' "$work/serve.log")
+node "$here/page_test.js" "$url" "$work/save.db" "$work/native_menu.png" "$work"
+echo "test-web: passed in $(( $(date +%s) - start )) s"
