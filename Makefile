@@ -82,7 +82,7 @@ web: web-deps build
 	emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DRAGFLIP_WEB_LIBS=$$libs -DRAGFLIP_WEB_DATA=$(CURDIR)/$(WEB_BUILD)/data >/dev/null && \
 	cmake --build $(WEB_BUILD) -j $(JOBS) && \
-	cp web/index.html $(WEB_BUILD)/index.html
+	cp web/index.html web/bare.html $(WEB_BUILD)/
 
 # Serves the page on 127.0.0.1 (WEB_PORT, default 8080).
 serve-web: web

@@ -7,13 +7,14 @@ const os = require('os');
 const path = require('path');
 
 class Browser {
-  // Starts headless chromium on SwiftShader's WebGL2 with a fresh profile folder.
-  static async launch(width, height) {
+  // Starts headless chromium on SwiftShader's WebGL2 with a fresh profile folder; `extra`, more
+  // switches.
+  static async launch(width, height, extra = []) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ragflip-chromium-'));
     const args = ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--autoplay-policy=no-user-gesture-required', '--remote-debugging-pipe', '--no-first-run',
       '--disable-gpu-sandbox', '--mute-audio', `--user-data-dir=${profile}`,
-      `--window-size=${width},${height}`, 'about:blank'];
+      `--window-size=${width},${height}`, ...extra, 'about:blank'];
     const child = spawn('chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
     const b = new Browser(child, profile);
     await b.attach();

@@ -2,7 +2,8 @@
 # make test-web: the web build under node and in headless chromium.
 #   1. a headless script under node: the menu's frames, a dump, the store written as native;
 #   2. the page served on 127.0.0.1 and driven through the DevTools protocol (page_test.js),
-#      its menu compared with the native GLES picture of the same save and size.
+#      its menu compared with the native GLES picture of the same save and size;
+#   3. the fault pages (fault_test.js): no WebGL2, a data file missing, a bad start.
 #
 #   run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
@@ -10,8 +11,8 @@ native="${1:?usage: run.sh NATIVE_BUILD WEB_BUILD}"
 web="${2:?usage: run.sh NATIVE_BUILD WEB_BUILD}"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
-server=""
-cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
+servers=()
+cleanup() { for p in "${servers[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
 trap cleanup EXIT
 start=$(date +%s)
 
@@ -31,10 +32,23 @@ xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy RAGFLIP_GLES=1 
   "$native/ragflip" --data-dir "$work/native-data" --screen 1280x720 --seed 1 --frames 150 \
   --screenshot "$work/native_menu.png" 2>/dev/null
 
+# Serves FOLDER on a free port of 127.0.0.1; sets `url`.
+serve() {
+  local log="$work/serve-$#-$RANDOM.log"
+  python3 "$here/../../scripts/serve-web.py" "$1" 0 >"$log" 2>&1 &
+  servers+=($!)
+  for _ in $(seq 50); do grep -q "http://" "$log" && break; sleep 0.1; done
+  url=$(grep -o 'http://[^ ]*' "$log")
+}
+
 echo "test-web: the page in headless chromium"
-python3 "$(dirname "$here")/../scripts/serve-web.py" "$web" 0 >"$work/serve.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do grep -q "http://" "$work/serve.log" && break; sleep 0.1; done
-url=$(grep -o 'http://[^ ]*' "$work/serve.log")
-node "$here/page_test.js" "$url" "$work/save.db" "$work/native_menu.png" "$work"
+serve "$web"
+page_url="$url"
+node "$here/page_test.js" "$page_url" "$work/save.db" "$work/native_menu.png" "$work"
+
+echo "test-web: the fault pages"
+mkdir -p "$work/no-data"
+for f in index.html ragflip.js ragflip.wasm; do ln -s "$(cd "$web" && pwd)/$f" "$work/no-data/$f"; done
+serve "$work/no-data"
+node "$here/fault_test.js" "$page_url" "$url"
 echo "test-web: passed in $(( $(date +%s) - start )) s"
