@@ -90,6 +90,7 @@ serve-web: web
 
 # The web build under node and in headless chromium (tests/web/run.sh).
 test-web: web
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target ragflip_tests
 	bash tests/web/run.sh $(BUILD) $(WEB_BUILD)
 
 clean:

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries of the web build (SDL2, SDL2_mixer, Bullet, FreeType, SQLite) with
+# Builds the libraries of the web build (SDL2, SDL2_mixer, Bullet, FreeType, SQLite, and
+# googletest for the unit tests under node) with
 # emscripten from Debian's source packages that install-web-deps.sh unpacked, once: the result
 # lands in CACHE_DIR/libs-KEY, KEY a hash of the source versions, the compiler's version and this
 # script, so that a fresh clone on the same machine reuses it and a new version builds anew.
@@ -80,6 +81,12 @@ emcc -O2 -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o" -DSQLITE_THREAD
   -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0 >>"$log" 2>&1
 emar rcs "$out/lib/libsqlite3.a" "$work/sqlite/sqlite3.o" >>"$log" 2>&1
 cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$out/include/"
+
+step "googletest $(version_of googletest)"
+emcmake cmake -S "$(source_of googletest)" -B "$work/gtest" "${cmake_common[@]}" \
+  -DCMAKE_CXX_FLAGS="-fexceptions" -Dgtest_disable_pthreads=ON -DBUILD_GMOCK=ON >>"$log" 2>&1
+cmake --build "$work/gtest" -j "$jobs" >>"$log" 2>&1
+cmake --install "$work/gtest" >>"$log" 2>&1
 
 trap - ERR
 cp "$src_dir/versions" "$out/versions"
