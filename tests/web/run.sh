@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make test-web: the web build under node and in headless chromium.
-#   1. a headless script under node: the menu's frames, a dump, the store written as native;
+#   1. the unit tests that wasm can run, under node, and a headless script: a dump, the store;
 #   2. the page served on 127.0.0.1 and driven through the DevTools protocol (page_test.js),
 #      its menu compared with the native GLES picture of the same save and size;
 #   3. the fault pages (fault_test.js): no WebGL2, a data file missing, a bad start.
@@ -23,6 +23,12 @@ node --no-experimental-fetch "$web/ragflip_node.js" --headless --data-dir "$work
   --seed 1 --script "$work/script.txt" >"$work/dump.json"
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d["frame"]==60, d["frame"]; print("test-web: dump of", d["scene"], "at frame", d["frame"])' "$work/dump.json"
 [ -f "$work/node-data/settings.db" ] || { echo "test-web: no settings.db written under node" >&2; exit 1; }
+
+echo "test-web: the unit tests under node (tests/web/node_exclusions.txt names what is left out and why)"
+excluded=$(grep -v '^#' "$here/node_exclusions.txt" | grep . | paste -sd: -)
+node --no-experimental-fetch "$web/ragflip_tests.js" --gtest_brief=1 "--gtest_filter=-$excluded" \
+  >"$work/unit.log" 2>&1 || { tail -n 60 "$work/unit.log"; exit 1; }
+grep -E '^\[  PASSED  \]|tests? from .* ran' "$work/unit.log" | sed 's/^/test-web: /'
 
 echo "test-web: the native menu of a returning player, as the reference picture"
 python3 "$here/make_save.py" "$work/save.db"
