@@ -30,8 +30,22 @@ node --no-experimental-fetch "$web/ragflip_tests.js" --gtest_brief=1 "--gtest_fi
   >"$work/unit.log" 2>&1 || { tail -n 60 "$work/unit.log"; exit 1; }
 grep -E '^\[  PASSED  \]|tests? from .* ran' "$work/unit.log" | sed 's/^/test-web: /'
 
-echo "test-web: the native menu of a returning player, as the reference picture"
+echo "test-web: every text the game shows has its glyph in the page's font"
 python3 "$here/make_save.py" "$work/save.db"
+printf 'frames 3\ndump\nframes 120\ndump\n' >"$work/texts.txt"
+scenes=$(python3 -c 'import json,sys; print(" ".join(json.load(open(sys.argv[1]))["scenes"]))' \
+  "$here/../../assets/scenes/build.json")
+for who in first returning; do
+  for scene in $scenes demo lab_outfits; do
+    rm -rf "$work/texts-data" && mkdir -p "$work/texts-data"
+    [ "$who" = returning ] && cp "$work/save.db" "$work/texts-data/settings.db"
+    node --no-experimental-fetch "$web/ragflip_node.js" --headless --data-dir "$work/texts-data" \
+      --seed 1 --scene "$scene" --script "$work/texts.txt" >"$work/texts-$who-$scene.json" 2>/dev/null
+  done
+done
+python3 "$here/font_check.py" "$web/data/fonts/wqy-microhei.ttc" "$work"/texts-*.json
+
+echo "test-web: the native menu of a returning player, as the reference picture"
 mkdir -p "$work/native-data"
 cp "$work/save.db" "$work/native-data/settings.db"
 xvfb-run -a -s "-screen 0 1280x720x24" env SDL_AUDIODRIVER=dummy RAGFLIP_GLES=1 \
