@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
   }
   app.shutdown();
   std::sort(us.begin(), us.end());
-  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * us.size()))]; };
+  auto at = [&](double q) {
+    return us[std::min(us.size() - 1, static_cast<size_t>(q * us.size()))];
+  };
   std::printf("{\"scene\": \"%s\", \"frames\": %d, \"p50_us\": %.1f, \"p99_us\": %.1f}\n", argv[3],
               timed, at(0.5), at(0.99));
   return 0;

@@ -62,7 +62,8 @@ std::from_chars_result parse(const char* first, const char* last, double& value,
   const double d = std::strtod(text.c_str(), nullptr);
   // from_chars leaves the value alone when out of range; strtod's underflow to a denormal or
   // zero is not an error there either unless the result is zero for a non-zero text.
-  if (errno == ERANGE && (std::isinf(d) || d == 0)) return {first + n, std::errc::result_out_of_range};
+  if (errno == ERANGE && (std::isinf(d) || d == 0))
+    return {first + n, std::errc::result_out_of_range};
   value = d;
   return {first + n, std::errc()};
 }

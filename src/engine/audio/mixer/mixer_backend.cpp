@@ -41,20 +41,20 @@ MixerAudioBackend::~MixerAudioBackend() {
 }
 
 Mix_Chunk* MixerAudioBackend::chunk(const AudioClip& clip) {
-  std::filesystem::path file = clipPath(clip);
-  // The page carries its clips compressed: NAME.ogg where the desktop plays NAME.wav.
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    std::filesystem::path ogg = file;
-    ogg.replace_extension(".ogg");
-    if (std::filesystem::exists(ogg, ec)) file = ogg;
-  }
-  const std::string path = file.string();
+  const std::string path = clipPath(clip).string();
   auto it = chunks_.find(path);
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-  if (!c)
-    std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), Mix_GetError());
+  if (!c) {
+    const std::string error = Mix_GetError();
+    // The page carries its clips compressed: NAME.ogg where the desktop plays NAME.wav.
+    std::filesystem::path ogg = path;
+    ogg.replace_extension(".ogg");
+    std::error_code ec;
+    if (std::filesystem::exists(ogg, ec)) c = Mix_LoadWAV(ogg.string().c_str());
+    if (!c)
+      std::fprintf(stderr, "ragflip: cannot play the clip %s: %s\n", path.c_str(), error.c_str());
+  }
   return chunks_[path] = c;
 }
 

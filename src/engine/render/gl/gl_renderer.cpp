@@ -7,7 +7,6 @@
 
 #include "engine/render/gl/gl_renderer.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

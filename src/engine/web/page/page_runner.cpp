@@ -25,7 +25,7 @@ namespace rf::engine {
 namespace {
 
 EM_JS(void, rfPageStopped, (int code, const char* message), {
-  if (typeof Module !== 'undefined' && Module['onGameStopped'])
+  if (typeof Module != = 'undefined' && Module['onGameStopped'])
     Module['onGameStopped'](code, UTF8ToString(message));
 });
 
@@ -75,9 +75,10 @@ int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*register
   settings.dataDir = o.dataDir;
   settings.registerTypes = registerGameTypes;
   settings.scene = o.scene;
-  settings.seed = o.seed ? *o.seed
-                         : static_cast<uint64_t>(
-                               std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  settings.seed = o.seed
+                      ? *o.seed
+                      : static_cast<uint64_t>(
+                            std::chrono::high_resolution_clock::now().time_since_epoch().count());
   FrontendOptions fo;
   fo.screenWidth = o.screenWidth;
   fo.screenHeight = o.screenHeight;
