@@ -33,11 +33,11 @@ namespace rf::engine {
 
 namespace {
 
-EM_JS(int, rfHasPage, (), { return typeof document != = 'undefined' ? 1 : 0; });
+EM_JS(int, rfHasPage, (), { return typeof document != 'undefined' ? 1 : 0; });
 
 // Tells the page the first frame is drawn (the loading screen goes; tests wait for it).
 EM_JS(void, rfFirstFrameDrawn, (), {
-  if (typeof Module != = 'undefined' && Module['onFirstFrame']) Module['onFirstFrame']();
+  if (typeof Module != 'undefined' && Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
 class PageScreen final : public Screen {

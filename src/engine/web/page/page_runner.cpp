@@ -25,7 +25,7 @@ namespace rf::engine {
 namespace {
 
 EM_JS(void, rfPageStopped, (int code, const char* message), {
-  if (typeof Module != = 'undefined' && Module['onGameStopped'])
+  if (typeof Module != 'undefined' && Module['onGameStopped'])
     Module['onGameStopped'](code, UTF8ToString(message));
 });
 
