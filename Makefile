@@ -17,7 +17,7 @@ FUZZ_TARGETS ?=
 PREFIX ?= /usr/local
 
 .PHONY: run test test-sanitize deps build build-sanitize bench content killtest purchase-killtest \
-	fuzz fuzz-build playability install package package-check clean
+	fuzz fuzz-build playability install package package-check clean web-deps web serve-web test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -85,5 +85,33 @@ content: deps
 	python3 tools/level_content/gen_levels.py assets
 	python3 tools/menu_content/gen_menu.py assets
 
+# The web build (WebAssembly, in build-web). The libraries it compiles from Debian's source
+# packages are built once into WEB_CACHE, keyed by their versions, and reused by every clone on
+# this machine; the build itself downloads nothing.
+WEB_BUILD ?= build-web
+WEB_CACHE ?= $(if $(XDG_CACHE_HOME),$(XDG_CACHE_HOME),$(HOME)/.cache)/ragflip-web
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web-deps:
+	@bash scripts/install-web-deps.sh $(WEB_CACHE)/sources
+
+web: web-deps build
+	@libs=$$(bash scripts/build-web-libs.sh $(WEB_CACHE)/sources $(WEB_CACHE) $(JOBS)) && \
+	bash scripts/web-data.sh $(BUILD) $(WEB_BUILD)/data && \
+	emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DRAGFLIP_WEB_LIBS=$$libs -DRAGFLIP_WEB_DATA=$(CURDIR)/$(WEB_BUILD)/data >/dev/null && \
+	cmake --build $(WEB_BUILD) -j $(JOBS) && \
+	cp web/index.html web/bare.html $(WEB_BUILD)/
+
+# Serves the page on 127.0.0.1 (WEB_PORT, default 8080).
+serve-web: web
+	python3 scripts/serve-web.py $(WEB_BUILD) $(WEB_PORT)
+
+# The web build under node and in headless chromium (tests/web/run.sh).
+test-web: web
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target ragflip_tests
+	bash tests/web/run.sh $(BUILD) $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

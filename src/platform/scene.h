@@ -236,8 +236,11 @@ class Fields {
 
   // A reference to a component (or transform) is a reference to its object; loading takes that
   // object's component of the type.
+  // Object is ruled out first: the test on Component would need it complete, which it is not
+  // at every call of field(name, Ref<Object>&).
   template <class T>
-    requires(std::derived_from<T, Component> || std::same_as<T, Transform>)
+    requires((!std::same_as<T, Object> && std::derived_from<T, Component>) ||
+             std::same_as<T, Transform>)
   void field(std::string_view name, Ref<T>& v) {
     Ref<Object> o = v ? objectOf(v.get()) : nullptr;
     Ref<Object> before = o;

@@ -9,6 +9,7 @@
 
 #include "engine/app/options.h"
 #include "engine/app/text_checks.h"
+#include "engine/core/number_text.h"
 
 namespace rf::engine {
 
@@ -70,7 +71,7 @@ ScriptResult parseScript(std::string_view text, const std::string& fileName, int
       if (rest.empty()) return fail("seconds: expected a number of seconds, as in 'seconds 2.5'");
       double s = 0;
       auto [p, ec] =
-          std::from_chars(rest.data(), rest.data() + rest.size(), s, std::chars_format::fixed);
+          parseFixedDouble(rest.data(), rest.data() + rest.size(), s);
       if (ec != std::errc() || p != rest.data() + rest.size() || !std::isfinite(s) || s < 0 ||
           rest.front() == '-' || s * fps > static_cast<double>(kMaxFrames))
         return fail("seconds: '" + std::string(rest) + "' is not a number of seconds from 0 to " +

@@ -1,7 +1,11 @@
 #include "engine/app/url_open.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +13,9 @@
 #include <string>
 #include <thread>
 
+#if !defined(__EMSCRIPTEN__)
 extern char** environ;
+#endif
 
 namespace rf::engine {
 
@@ -51,6 +57,18 @@ bool openUrlInBrowser(std::string_view url) {
     return false;
   }
   std::string arg(url);
+#if defined(__EMSCRIPTEN__)
+  // In the page: a new tab that cannot reach back into the game's page. Under node: nowhere.
+  const int opened = EM_ASM_INT(
+      {
+        if (typeof window === 'undefined') return 0;
+        window.open(UTF8ToString($0), '_blank', 'noopener');
+        return 1;
+      },
+      arg.c_str());
+  if (!opened) std::fprintf(stderr, "open URL: no browser page to open %s in\n", arg.c_str());
+  return opened != 0;
+#else
   char program[] = "xdg-open";
   char* argv[] = {program, arg.data(), nullptr};
   pid_t pid = 0;
@@ -66,6 +84,7 @@ bool openUrlInBrowser(std::string_view url) {
     }
   }).detach();
   return true;
+#endif
 }
 
 }  // namespace rf::engine

@@ -1,19 +1,16 @@
 #include "engine/core/clock.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+
+#include "engine/core/number_text.h"
 
 namespace rf::engine {
 
 double Clock::seconds(float s) {
   if (!std::isfinite(s)) return static_cast<double>(s);
   // The shortest text that reads back as the same float is the decimal it was written as.
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, s);
-  double d = static_cast<double>(s);
-  std::from_chars(text, written.ptr, d);
-  return d;
+  return shortestDecimal(s);
 }
 
 void Clock::setTimeScale(float s) {

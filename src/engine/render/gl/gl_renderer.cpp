@@ -7,8 +7,6 @@
 
 #include "engine/render/gl/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/particles.h"
 #include "engine/render/gl/primitives.h"
 #include "engine/render/gl/shaders.h"
@@ -451,6 +450,7 @@ struct Renderer::Impl {
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   TextEngine text;
   std::vector<GLuint> atlasTextures;
+  std::vector<uint8_t> atlasRgba;  // the upload buffer of whiteWithCoverage
   uint64_t atlasGeneration = 0;
   ColorTarget scene, blurA, blurB;
   ShadowMap shadowMap;
@@ -591,6 +591,15 @@ struct Renderer::Impl {
                                                                          : white.id;
   }
 
+  // Rows [top, bottom) of a page as white with the coverage in alpha, for GLs without swizzles.
+  const std::vector<uint8_t>& whiteWithCoverage(const AtlasPage& p, int top, int bottom) {
+    const size_t first = static_cast<size_t>(top) * p.size;
+    const size_t count = static_cast<size_t>(bottom - top) * p.size;
+    atlasRgba.assign(count * 4, 255);
+    for (size_t i = 0; i < count; ++i) atlasRgba[i * 4 + 3] = p.pixels[first + i];
+    return atlasRgba;
+  }
+
   // Sends the glyph rows rasterized since the last upload.
   void uploadAtlas() {
     if (atlasGeneration != text.atlasGeneration()) {
@@ -607,18 +616,24 @@ struct Renderer::Impl {
         GLuint t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.size, p.size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     p.pixels.data());
+        if (kTextureSwizzle)
+          glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.size, p.size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                       p.pixels.data());
+        else
+          glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p.size, p.size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       whiteWithCoverage(p, 0, p.size).data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         // Coverage reads as alpha over white, so glyphs share the sprites' shader.
-        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+        if (kTextureSwizzle) {
+          const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+          glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
+        }
         atlasTextures.push_back(t);
         p.dirtyTop = p.size;
         p.dirtyBottom = 0;
@@ -627,8 +642,12 @@ struct Renderer::Impl {
       if (p.dirtyTop >= p.dirtyBottom) continue;
       glBindTexture(GL_TEXTURE_2D, atlasTextures[i]);
       const int top = std::max(0, p.dirtyTop), bottom = std::min(p.size, p.dirtyBottom);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
-                      p.pixels.data() + static_cast<size_t>(top) * p.size);
+      if (kTextureSwizzle)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                        p.pixels.data() + static_cast<size_t>(top) * p.size);
+      else
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RGBA,
+                        GL_UNSIGNED_BYTE, whiteWithCoverage(p, top, bottom).data());
       p.dirtyTop = p.size;
       p.dirtyBottom = 0;
     }
