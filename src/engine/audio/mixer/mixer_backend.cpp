@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/audio/audio_module.h"
+#include "engine/audio/mixer/ogg_decode.h"
 
 namespace rf::engine {
 
@@ -204,6 +205,37 @@ MixerAudioBackend::Samples::~Samples() {
   if (wav) SDL_FreeWAV(wav);
 }
 
+// The page carries its clips compressed: NAME.ogg beside where the desktop has NAME.wav. Decoded
+// whole and brought to the mix's rate; a mono clip stays mono.
+bool MixerAudioBackend::compressedTwin(const std::string& path, int rate, Samples& out) {
+  std::string ogg = path;
+  if (const size_t dot = ogg.rfind('.'); dot != std::string::npos) ogg.resize(dot);
+  ogg += ".ogg";
+  DecodedClip clip;
+  if (!decodeOgg(ogg, clip)) return false;
+  out.channels = clip.channels == 1 ? 1 : 2;
+  SDL_AudioCVT cvt;
+  const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels),
+                                      clip.rate, AUDIO_S16SYS, static_cast<Uint8>(out.channels),
+                                      rate);
+  if (built < 0) return false;
+  if (built == 0) {
+    out.converted = std::move(clip.samples);
+  } else {
+    const size_t bytes = clip.samples.size() * sizeof(int16_t);
+    std::vector<Uint8> buffer(bytes * static_cast<size_t>(cvt.len_mult));
+    std::memcpy(buffer.data(), clip.samples.data(), bytes);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(bytes);
+    if (SDL_ConvertAudio(&cvt) != 0) return false;
+    out.converted.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+    std::memcpy(out.converted.data(), buffer.data(), out.converted.size() * sizeof(int16_t));
+  }
+  out.data = out.converted.data();
+  out.count = out.converted.size();
+  return out.count > 0;
+}
+
 const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip& clip) {
   const std::string path = clipPath(clip).string();
   auto it = clips_.find(path);
@@ -221,7 +253,7 @@ const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip
   Uint8* data = nullptr;
   Uint32 length = 0;
   if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
-    refuse();
+    if (!compressedTwin(path, rate_, *samples)) refuse();
   } else {
     samples->channels = spec.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;

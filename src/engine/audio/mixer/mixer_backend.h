@@ -82,6 +82,7 @@ class MixerAudioBackend final : public AudioBackend {
     size_t frames() const { return count / static_cast<size_t>(channels); }
   };
   const Samples* clipSamples(const AudioClip& clip);
+  static bool compressedTwin(const std::string& path, int rate, Samples& out);
   static bool streamLayout(const std::string& path, int rate, size_t above, Samples& s);
   void apply(int channel);
   int freeChannel();

@@ -193,6 +193,37 @@ TEST_F(MixTest, ALoopStartsAgainAndAPausedOrMutedChannelIsSilent) {
   EXPECT_TRUE(mixer_->isPlaying(ch));
 }
 
+// The page's clips come compressed: a clip whose WAV is not there plays the Ogg Vorbis file of
+// the same name (0.2 s of a 440 Hz tone at 22050 frames a second, mono), brought to the mix's
+// rate and kept mono.
+TEST_F(MixTest, AClipWithoutItsWavPlaysItsOggTwin) {
+  std::filesystem::copy_file(std::filesystem::path(RAGFLIP_TEST_DATA_DIR) / "tone.ogg",
+                             dir_.path() / "tone.ogg");
+  AudioClip tone;
+  tone.file = "tone.wav";
+  const int ch = mixer_->start(tone, 1, false, false);
+  ASSERT_GE(ch, 0);
+  // 0.2 s at 44100: 8820 frames, each on both sides; taken as a device takes them, 256 frames
+  // a call.
+  std::vector<int16_t> out;
+  for (int i = 0; i < 36; ++i) {
+    const std::vector<int16_t> part = next(512);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  int peak = 0;
+  for (size_t i = 0; i < 2 * 8000; i += 2) {
+    EXPECT_EQ(out[i], out[i + 1]) << "frame " << i / 2;
+    peak = std::max(peak, std::abs(static_cast<int>(out[i])));
+  }
+  EXPECT_GT(peak, 9000) << "the tone, not silence";
+  EXPECT_LT(peak, 14000);
+  EXPECT_FALSE(mixer_->isPlaying(ch)) << "it ends with its frames";
+
+  AudioClip none;
+  none.file = "nothing.wav";
+  EXPECT_LT(mixer_->start(none, 1, false, false), 0) << "neither file: nothing plays";
+}
+
 // A clip of `frames` frames of `channels` whose samples all differ: a ramp.
 void writeRamp(const std::filesystem::path& path, uint32_t frames, uint16_t channels) {
   std::ofstream f(path, std::ios::binary);
