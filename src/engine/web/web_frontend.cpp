@@ -1,5 +1,5 @@
 // The front end of the page: the canvas through SDL2's emscripten driver on WebGL2 (OpenGL ES
-// 3.0), the GL renderer, SDL2_mixer sound through the page's audio context, and the desktop's
+// 3.0), the GL renderer, our mixer's sound through the page's audio context, and the desktop's
 // input handling (mouse, several fingers, keys through the key bindings, letting go of
 // everything when the page loses focus).
 //
@@ -23,6 +23,7 @@
 
 #include "engine/app/desktop/desktop_frontend.h"
 #include "engine/app/desktop/desktop_input.h"
+#include "engine/app/desktop/window_screen.h"
 #include "engine/app/key_bindings.h"
 #include "engine/app/url_open.h"
 #include "engine/audio/mixer/mixer_backend.h"
@@ -39,41 +40,6 @@ EM_JS(int, rfHasPage, (), { return typeof document != 'undefined' ? 1 : 0; });
 EM_JS(void, rfFirstFrameDrawn, (), {
   if (typeof Module != 'undefined' && Module['onFirstFrame']) Module['onFirstFrame']();
 });
-
-class PageScreen final : public Screen {
- public:
-  explicit PageScreen(SDL_Window* w) : window_(w) {}
-
-  int width() const override { return drawable().x; }
-  int height() const override { return drawable().y; }
-  void setResolution(int width, int height, bool /*fullScreen*/) override {
-    const glm::ivec2 d = drawable();
-    share_ = glm::clamp(
-        Vec2(static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, d.x)),
-             static_cast<float>(std::max(1, height)) / static_cast<float>(std::max(1, d.y))),
-        Vec2(0.05f), Vec2(2.0f));
-  }
-  int renderWidth() const override {
-    return std::max(1, static_cast<int>(share_.x * static_cast<float>(width())));
-  }
-  int renderHeight() const override {
-    return std::max(1, static_cast<int>(share_.y * static_cast<float>(height())));
-  }
-  int targetFrameRate() const override { return targetFrameRate_; }
-  void setTargetFrameRate(int fps) override { targetFrameRate_ = std::max(0, fps); }
-  bool openUrl(std::string_view url) override { return openUrlInBrowser(url); }
-
- private:
-  glm::ivec2 drawable() const {
-    int w = 1, h = 1;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return {std::max(1, w), std::max(1, h)};
-  }
-
-  SDL_Window* window_;
-  Vec2 share_{1, 1};
-  int targetFrameRate_ = 60;
-};
 
 class PageFrontend final : public Frontend {
  public:
@@ -161,7 +127,7 @@ class PageFrontend final : public Frontend {
   SDL_Window* window_;
   SDL_GLContext context_;
   std::unique_ptr<gl::Renderer> renderer_;
-  PageScreen screen_;
+  WindowScreen screen_;
   std::unique_ptr<MixerAudioBackend> mixer_;
   DesktopInput input_;
   bool realTime_;

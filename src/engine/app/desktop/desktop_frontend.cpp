@@ -18,6 +18,7 @@
 
 #include "engine/app/desktop/desktop_input.h"
 #include "engine/app/desktop/window_icon.h"
+#include "engine/app/desktop/window_screen.h"
 #include "engine/app/key_bindings.h"
 #include "engine/app/url_open.h"
 #include "engine/audio/mixer/mixer_backend.h"
@@ -42,43 +43,6 @@ void setWindowIcon(SDL_Window* window) {
   }
   stbi_image_free(pixels);
 }
-
-// The window as the game measures it.
-class DesktopScreen final : public Screen {
- public:
-  explicit DesktopScreen(SDL_Window* w) : window_(w) {}
-
-  int width() const override { return drawable().x; }
-  int height() const override { return drawable().y; }
-  void setResolution(int width, int height, bool /*fullScreen*/) override {
-    const glm::ivec2 d = drawable();
-    share_ = glm::clamp(
-        Vec2(static_cast<float>(std::max(1, width)) / static_cast<float>(std::max(1, d.x)),
-             static_cast<float>(std::max(1, height)) / static_cast<float>(std::max(1, d.y))),
-        Vec2(0.05f), Vec2(2.0f));
-  }
-  int renderWidth() const override {
-    return std::max(1, static_cast<int>(share_.x * static_cast<float>(width())));
-  }
-  int renderHeight() const override {
-    return std::max(1, static_cast<int>(share_.y * static_cast<float>(height())));
-  }
-  int targetFrameRate() const override { return targetFrameRate_; }
-  // 0 or less: as fast as vsync lets the frames go.
-  void setTargetFrameRate(int fps) override { targetFrameRate_ = std::max(0, fps); }
-  bool openUrl(std::string_view url) override { return openUrlInBrowser(url); }
-
- private:
-  glm::ivec2 drawable() const {
-    int w = 1, h = 1;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    return {std::max(1, w), std::max(1, h)};
-  }
-
-  SDL_Window* window_;
-  Vec2 share_{1, 1};
-  int targetFrameRate_ = 60;
-};
 
 bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
   // Written aside and renamed, so a reader never finds half a picture under the name.
@@ -227,7 +191,7 @@ class DesktopFrontend final : public Frontend {
   SDL_Window* window_;
   SDL_GLContext context_;
   std::unique_ptr<gl::Renderer> renderer_;
-  DesktopScreen screen_;
+  WindowScreen screen_;
   std::unique_ptr<MixerAudioBackend> mixer_;
   DesktopInput input_;
   bool realTime_;

@@ -205,6 +205,22 @@ MixerAudioBackend::Samples::~Samples() {
   if (wav) SDL_FreeWAV(wav);
 }
 
+namespace {
+
+// Converts `length` bytes of samples, `cvt` built for their format, into `out`.
+bool convertSamples(SDL_AudioCVT& cvt, const void* data, size_t length, std::vector<int16_t>& out) {
+  std::vector<Uint8> buffer(length * static_cast<size_t>(cvt.len_mult));
+  std::memcpy(buffer.data(), data, length);
+  cvt.buf = buffer.data();
+  cvt.len = static_cast<int>(length);
+  if (SDL_ConvertAudio(&cvt) != 0) return false;
+  out.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
+  std::memcpy(out.data(), buffer.data(), out.size() * sizeof(int16_t));
+  return true;
+}
+
+}  // namespace
+
 // The page carries its clips compressed: NAME.ogg beside where the desktop has NAME.wav. Decoded
 // whole and brought to the mix's rate; a mono clip stays mono.
 bool MixerAudioBackend::compressedTwin(const std::string& path, int rate, Samples& out) {
@@ -215,22 +231,15 @@ bool MixerAudioBackend::compressedTwin(const std::string& path, int rate, Sample
   if (!decodeOgg(ogg, clip)) return false;
   out.channels = clip.channels == 1 ? 1 : 2;
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels),
-                                      clip.rate, AUDIO_S16SYS, static_cast<Uint8>(out.channels),
-                                      rate);
+  const int built =
+      SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.rate,
+                        AUDIO_S16SYS, static_cast<Uint8>(out.channels), rate);
   if (built < 0) return false;
-  if (built == 0) {
+  if (built == 0)
     out.converted = std::move(clip.samples);
-  } else {
-    const size_t bytes = clip.samples.size() * sizeof(int16_t);
-    std::vector<Uint8> buffer(bytes * static_cast<size_t>(cvt.len_mult));
-    std::memcpy(buffer.data(), clip.samples.data(), bytes);
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(bytes);
-    if (SDL_ConvertAudio(&cvt) != 0) return false;
-    out.converted.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
-    std::memcpy(out.converted.data(), buffer.data(), out.converted.size() * sizeof(int16_t));
-  }
+  else if (!convertSamples(cvt, clip.samples.data(), clip.samples.size() * sizeof(int16_t),
+                           out.converted))
+    return false;
   out.data = out.converted.data();
   out.count = out.converted.size();
   return out.count > 0;
@@ -249,16 +258,16 @@ const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip
     clips_[path] = std::move(samples);
     return got;
   }
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+  if (!SDL_LoadWAV(path.c_str(), &wavFormat, &data, &length)) {
     if (!compressedTwin(path, rate_, *samples)) refuse();
   } else {
-    samples->channels = spec.channels == 1 ? 1 : 2;
+    samples->channels = wavFormat.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                        static_cast<Uint8>(samples->channels), rate_);
+    const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                                        AUDIO_S16SYS, static_cast<Uint8>(samples->channels), rate_);
     if (built < 0) {
       refuse();
     } else if (built == 0) {  // already the mix's format (the build's clips): kept as read
@@ -266,20 +275,11 @@ const MixerAudioBackend::Samples* MixerAudioBackend::clipSamples(const AudioClip
       samples->data = reinterpret_cast<const int16_t*>(data);
       samples->count = length / sizeof(int16_t);
       data = nullptr;
+    } else if (!convertSamples(cvt, data, length, samples->converted)) {
+      refuse();
     } else {
-      std::vector<Uint8> buffer(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
-      std::memcpy(buffer.data(), data, length);
-      cvt.buf = buffer.data();
-      cvt.len = static_cast<int>(length);
-      if (SDL_ConvertAudio(&cvt) == 0) {
-        samples->converted.resize(static_cast<size_t>(cvt.len_cvt) / sizeof(int16_t));
-        std::memcpy(samples->converted.data(), buffer.data(),
-                    samples->converted.size() * sizeof(int16_t));
-        samples->data = samples->converted.data();
-        samples->count = samples->converted.size();
-      } else {
-        refuse();
-      }
+      samples->data = samples->converted.data();
+      samples->count = samples->converted.size();
     }
     if (data) SDL_FreeWAV(data);
   }
