@@ -34,6 +34,9 @@ namespace {
 
 constexpr int kClick = 7;
 
+// The menu bar button lit for a page: the options page belongs to the settings.
+int barPage(int page) { return page == 3 ? 4 : page; }
+
 // Length of a text in UTF-16 code units, the unit the best-score panel is sized by.
 size_t utf16Length(const std::string& s) {
   size_t n = 0;
@@ -214,6 +217,11 @@ void menuManager::updatePage(int pageNumber) {
       refreshWardrobePage();
       show(page, true);
       break;
+    case 3:
+      show(wardrobeHero(*this), false);
+      refreshOptionsPage();
+      show(page, true);
+      break;
     case 4:
       show(wardrobeHero(*this), false);
       refreshSettingsPage();
@@ -235,7 +243,7 @@ void menuManager::updatePage(int pageNumber) {
 
 void menuManager::updateMenuBar() {
   for (int i = 0; i < static_cast<int>(menuBarButtons.size()); ++i)
-    if (button* b = at(menuBarButtons, i)) b->setActive(i != currentPage);
+    if (button* b = at(menuBarButtons, i)) b->setActive(i != barPage(currentPage));
   setText(coinCountText, std::to_string(stats().coinCount));
 }
 

@@ -197,6 +197,7 @@ class menuManager : public Component {
   void refreshUpgradesPage();
   void refreshWardrobePage();
   void refreshSettingsPage();
+  void refreshOptionsPage();
   void refreshStatisticsPage();
 };
 

@@ -5,12 +5,22 @@
 //
 // A label without an entry, or whose entry lacks the selected language, keeps its text.
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/scene.h"
 #include "platform/ui.h"
 
 namespace rf {
+
+// The wording of the table's entry `key` (scene identifier 0) in the selected language, or
+// `fallback` when the table has none: for texts the game's code builds.
+std::string localWords(const std::string& key, const std::string& fallback);
+
+// localWords with "{0}", "{1}", ... replaced by `args` in order; a placeholder without an
+// argument stays as written.
+std::string localFormat(const std::string& key, const std::string& fallback,
+                        std::initializer_list<std::string> args);
 
 class LocalText : public Component {
   RF_COMPONENT(LocalText)

@@ -117,5 +117,34 @@ TEST_F(LocalTextTest, LocalTextTakesTheObjectsNameAsItsKey) {
   EXPECT_EQ(l.text->text, "Play");
 }
 
+// Texts the game's code builds: the wording in the selected language, the fallback without an
+// entry, and the numbered arguments.
+TEST_F(LocalTextTest, CodeBuiltTextsTakeTheWordingAndTheirArguments) {
+  JsonDataManager::Instance().LocalizationDic[0]["short"] = {"短了 {0} 米", "{0} m short"};
+  JsonDataManager::Instance().LocalizationDic[0]["odd"] = {"{1}{0}{x}{", "{2} {} {1}"};
+  struct Case {
+    bool chinese;
+    const char* key;
+    std::initializer_list<std::string> args;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, "short", {"1.5"}, "1.5 m short"},
+      {true, "short", {"1.5"}, "短了 1.5 米"},
+      {false, "nothing", {"2"}, "fallback 2"},
+      {false, "single", {}, "fallback {0}"},  // no element for the language
+      {true, "odd", {"a", "b"}, "ba{x}{"},
+      {false, "odd", {"a", "b"}, "{2} {} b"},
+      {false, "short", {}, "{0} m short"},
+  };
+  for (const Case& c : cases) {
+    CommonConst::Instance().isChinesization = c.chinese;
+    EXPECT_EQ(localFormat(c.key, "fallback {0}", c.args), c.expected) << c.key;
+  }
+  CommonConst::Instance().isChinesization = true;
+  EXPECT_EQ(localWords("play", "x"), "开始");
+  EXPECT_EQ(localWords("nothing", "x"), "x");
+}
+
 }  // namespace
 }  // namespace rf

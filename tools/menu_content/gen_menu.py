@@ -107,7 +107,8 @@ PAGES = [  # number, object name suffix, icon sprite, caption
     (5, "menuIconLeaderboard", "排行"),
     (6, "menuIconStats", "统计"),
 ]
-PAGE_SLOTS = 7  # page numbers 0 .. 6; 3 has no page, 5 opens the leaderboard instead
+PAGE_SLOTS = 7  # page numbers 0 .. 6; 3 is the options page (reached from the settings page,
+                # no bar button), 5 opens the leaderboard instead
 
 # The menu's own sprites in assets/content/sprites.json (icons of the icon font).
 ICONS = {
@@ -122,6 +123,7 @@ ICONS = {
     "menuIconMoreGames": "games", "menuIconAccount": "person_remove", "menuIconInfo": "info",
     "menuIconArcade": "flag", "menuIconFree": "all_inclusive", "menuIconJump": "height",
     "menuIconFlip": "autorenew", "menuIconTricks": "sports_gymnastics",
+    "menuIconOptions": "tune", "menuIconBack": "arrow_back",
 }
 
 
@@ -437,12 +439,42 @@ def settings_page():
     email = []
     if service("EmailManager"):
         email.append({"type": "EmailManager", "EmailNum": Ref("EmailNum")})
-    children.append(ui("EmailManager", rect(pos=(0, -360), size=(1200, 70)),
+    # The options page (3): play and accessibility choices beyond the settings above.
+    children.append(icon_text_button("moreOptionsBut", (-316, -340), (552, 90), BLUE,
+                                     bind("changePage", 3), "menuIconOptions", "更多选项",
+                                     font=42))
+    children.append(ui("EmailManager", rect(pos=(0, -415), size=(1200, 60)),
                        [image("uiPanel", "#0B1222A0")] + email, [
-                           icon("icon", (-560, 0), 52, "menuIconEmail", SOFT_TEXT),
-                           ui("EmailNum", rect(pos=(30, 0), size=(1080, 70)),
+                           icon("icon", (-560, 0), 48, "menuIconEmail", SOFT_TEXT),
+                           ui("EmailNum", rect(pos=(30, 0), size=(1080, 60)),
                               [label("", 36, SOFT_TEXT)])]))
     return page(4, children)
+
+
+# Page 3: options, in two columns of rows like the settings page's. Each row is a slot of
+# OPTION_SLOTS: 0 .. 5 the left column from the top, 6 .. 11 the right one.
+OPTION_SLOTS = [(x, y) for x in (0, 680) for y in (200, 80, -40, -160, -280, -400)]
+
+
+def option_row(slot, sprite, caption, value_name, op, arg=None, value="开"):
+    """A row of the options page: icon, caption and a button whose label (value_name) the
+    driver writes."""
+    x, y = OPTION_SLOTS[slot]
+    return [
+        icon(value_name + "Icon", (x - 560, y), 64, sprite, GOLD_TEXT),
+        text(value_name + "Label", (x - 385, y), (250, 80), caption, 40, align=MIDDLE_LEFT),
+        button(value_name + "But", (x - 130, y), (180, 90), BLUE, bind(op, arg), [
+            ui(value_name, rect(**STRETCH), [label(value, 40)])]),
+    ]
+
+
+def options_page():
+    children = [panel("optionsPanel", (0, -40), (1340, 840)),
+                text("optionsTitle", (0, 310), (600, 80), "更多选项", 52, GOLD_TEXT),
+                icon_text_button("optionsBackBut", (-520, 310), (240, 80), GREY,
+                                 bind("changePage", 4), "menuIconBack", "返回", font=38)]
+    # Rows are added here by slot (see OPTION_SLOTS).
+    return page(3, children)
 
 
 STATS = ["总分", "跳跃次数", "两周翻", "三周翻", "比赛次数", "累计金币", "摔倒次数"]
@@ -506,7 +538,8 @@ def notice_page(shown):
 
 
 def canvas(show_page):
-    pages = [level_page(), upgrades_page(), wardrobe_page(), settings_page(), statistics_page()]
+    pages = [level_page(), upgrades_page(), wardrobe_page(), options_page(), settings_page(),
+             statistics_page()]
     if show_page is not None:
         for p in pages:
             if p["name"] == "menuPages%s" % show_page:
@@ -526,7 +559,8 @@ def canvas(show_page):
 def menu_manager():
     bar = [Ref("menuBarButtons%d" % n) if any(p[0] == n for p in PAGES) else None
            for n in range(PAGE_SLOTS)]
-    pages = [Ref("menuPages%d" % n) if n in (0, 1, 2, 4, 6) else None for n in range(PAGE_SLOTS)]
+    pages = [Ref("menuPages%d" % n) if n in (0, 1, 2, 3, 4, 6) else None
+             for n in range(PAGE_SLOTS)]
     c = {"type": "menuManager"}
     for f in ["coinCountText", "audioSource", "audioMusicSource", "loadImage",
               "mainCanvasScaler", "backgroundImage"]:
