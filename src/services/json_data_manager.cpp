@@ -88,10 +88,13 @@ void JsonDataManager::reload() {
                                "expected a text");
           texts.push_back((*e)[i].get<std::string>());
         }
+        // Several files may give the same wording of a common text; differing wordings of one
+        // key would leave which one shows to the order of the files.
         auto [where, fresh] = definedIn.emplace(std::make_pair(sceneId, e.key()), file);
-        if (!fresh)
+        if (!fresh && table[sceneId][e.key()] != texts)
           throw ContentError(ContentErrorKind::Duplicate, file, place,
-                             "'" + e.key() + "' is already defined in " + where->second);
+                             "'" + e.key() + "' is already defined in " + where->second +
+                                 " with other wording");
         table[sceneId][e.key()] = std::move(texts);
       }
     }

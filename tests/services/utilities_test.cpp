@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "/scenes/0/play/1", ContentErrorKind::WrongType}),
     test::byName);
 
-TEST_F(LocalizationFileTest, ANameDefinedTwiceForOneSceneIsAnError) {
+TEST_F(LocalizationFileTest, ANameDefinedTwiceWithOtherWordingIsAnError) {
   writeAsset("localization/a.json", R"({"scenes": {"0": {"play": ["开始", "Play"]}}})");
   writeAsset("localization/b.json", R"({"scenes": {"0": {"play": ["玩", "Go"]}}})");
   try {
@@ -219,6 +219,15 @@ TEST_F(LocalizationFileTest, ANameDefinedTwiceForOneSceneIsAnError) {
     EXPECT_EQ(e.kind, ContentErrorKind::Duplicate);
     EXPECT_NE(e.reason.find("localization/a.json"), std::string::npos) << "names the first file";
   }
+}
+
+TEST_F(LocalizationFileTest, ANameGivenTheSameWordingByTwoFilesIsRead) {
+  writeAsset("localization/a.json", R"({"scenes": {"0": {"back": ["返回", "Back"]}}})");
+  writeAsset("localization/b.json", R"({"scenes": {"0": {"back": ["返回", "Back"]}}})");
+  auto& m = JsonDataManager::Instance();
+  m.reload();
+  ASSERT_NE(m.FindLocalizationText("back", 0), nullptr);
+  EXPECT_EQ(m.FindLocalizationText("back", 0)->at(1), "Back");
 }
 
 }  // namespace
