@@ -21,6 +21,7 @@ void fallCollision::onCollisionEnter(const Collision& c) {
   if (!own.compareTag("succes")) {
     // Head, body or limb: a fall, with blood where it hit.
     hero->collisionPoint = c.point;
+    hero->noteContact(c);
     hero->ragdollOn();
     return;
   }
@@ -37,12 +38,14 @@ void fallCollision::onCollisionEnter(const Collision& c) {
     hero->nameFoot = own.object().name();
     hero->targetOnGandY = top;
     hero->collisionPoint = c.point;
+    hero->noteContact(c);
     hero->successLanding();
     return;
   }
   // Both foot ends at or below the top: the foot hit the platform's side.
   hero->collisionPoint = c.point;
   hero->bloodEffectOff = true;
+  hero->noteContact(c, true);
   hero->ragdollOn();
 }
 

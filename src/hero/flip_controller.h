@@ -29,12 +29,13 @@
 //
 // Files: flip_controller.cpp (placement, state machine, deferred calls), hero_motion.cpp (the
 // step: pinning, lean, bar swing, take-off, twist, somersault count, drags), hero_landing.cpp
-// (landing test, ragdoll fall).
+// (landing test, ragdoll fall), hero_facts.cpp (the facts of the jump for the player's feedback).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hero/jump_facts.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -100,6 +101,10 @@ class flipController : public Component {
   std::string nameFoot;
   bool rightFoot = false;
 
+  // What this attempt's jump did, for the player's feedback (hero_facts.cpp). Written as the
+  // jump happens; read, never written, by the level driver.
+  jumpFacts facts;
+
   flipController();
   void describe(Fields& f) override;
   void start() override;
@@ -118,6 +123,9 @@ class flipController : public Component {
   void rbDragIncrement();
   void stopRigidbodySimulation();
   void addForce();
+  // A contact that may end the jump, told by fallCollision before it decides; the one the hero
+  // acts on becomes the jump's first contact. `footAgainstSide`: a foot met a platform's side.
+  void noteContact(const Collision& c, bool footAgainstSide = false);
 
  private:
   void doFlip(int flipNumber);
@@ -144,6 +152,17 @@ class flipController : public Component {
   // again, so no landing or fall would ever end the jump. Resting that long is a fall.
   void fallWhenAtRest(float h);
   float restingTime_ = 0;  // seconds the pelvis has been nearly still in "jumpFull"
+
+  // The facts of the jump (hero_facts.cpp). The last contact told, until the hero acts on one:
+  jumpFacts pendingContact_;
+  // The pelvis's spin about z at the start of the last airborne step, before that step's
+  // contacts: the sense the body turns in.
+  float spinBeforeStep_ = 0;
+  void noteStep();
+  // The jump ends: the contact told last becomes the first contact (once), with the twist.
+  void takeContact();
+  // Where the jump went: start point, landing point, the zone's ends.
+  void noteEnd();
 
   Transform* part(int index) const;
   Vec3 partPosition(int index) const;

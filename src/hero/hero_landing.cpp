@@ -46,6 +46,10 @@ void flipController::successLanding() {
   const float lower =
       currentFlip == 4 || currentFlip == kTwist ? kPelvisAngleLowerOpenTrick : kPelvisAngleLower;
   const float z = pelvis->eulerAngles().z;
+  takeContact();
+  facts.landingTested = true;
+  facts.angleAccepted = z < kPelvisAngleUpper && z > lower;
+  facts.footFlat = tilt < kFootTiltLimit;
   if (!(tilt < kFootTiltLimit && z < kPelvisAngleUpper && z > lower)) {
     bloodEffectOff = true;
     ragdollOn();
@@ -67,6 +71,8 @@ void flipController::successLanding() {
   rpevRightStopaVec = {end.x, targetOnGandY + kAnchorLift, end.z};
   pin(anchor);
   const Vec3 footAt = footPart->position();
+  facts.landedClean = true;
+  noteEnd();
   resetJump();
   if (groundLanding) {
     if (level) level->fallOn();
@@ -87,6 +93,8 @@ void flipController::successLanding() {
 
 void flipController::ragdollOn() {
   if (jumpState != "jumpFull" && jumpState != "prepareRotate") return;
+  takeContact();
+  noteEnd();
   // The ragdoll never starts upward: a fall while rising goes down at the same speed.
   if (forceVector.y > 0) forceVector.y = -forceVector.y;
   const int impact = random().range(1, 5);

@@ -39,6 +39,7 @@ Quat otherFacing(const Quat& q) { return q.x > 0.1f ? quatXYZW(0, 0, 1, 0) : qua
 
 void flipController::fixedUpdate() {
   const float h = time().deltaTime();
+  noteStep();
   afterAnimationStep(h);
   if (airborne()) {
     countFlips();
@@ -57,6 +58,7 @@ void flipController::fallWhenAtRest(float h) {
   restingTime_ += h;
   if (restingTime_ + kTimeRounding < kRestTime) return;
   bloodEffectOff = true;
+  facts.restedInAir = true;
   ragdollOn();
 }
 
@@ -179,6 +181,7 @@ void flipController::pin(int anchorPart) {
 }
 
 void flipController::addForce() {
+  facts.tookOff = true;
   Rigidbody* body = rigidbodyTaz;
   Transform* pelvis = part(kPelvis);
   if (body && pelvis) {

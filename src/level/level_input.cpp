@@ -3,6 +3,7 @@
 #include "hero/camera_controller.h"
 #include "hero/flip_controller.h"
 #include "hero/flip_recorder.h"
+#include "level/landing_feedback.h"
 #include "level/level_manager.h"
 #include "level/level_widgets.h"
 #include "platform/settings_store.h"
@@ -48,6 +49,7 @@ void levelManager::setJump() {
   // The press that starts a jump is the one that finds the choices still shown; its release and
   // later touches only reach the hero.
   if (shown(swapStanceButton) && !inJumpHelp) {
+    clearLandingFeedback(*this);
     if (freeMode()) showFreeModeButtons(*this, false);
     showChoiceButtons(*this, false);
     show(recordedBut, false);

@@ -149,6 +149,7 @@ void levelManager::describe(Fields& f) {
             rangeEndPositions, xMin, flipRecorded, prevCameraTargetOffset, prevEndPositionTarget,
             startScaleTime, flipScore, coinActiveOn, numberStance, heroHandStay, isFrontSide,
             firstFlip, twoFlip);
+  RF_FIELDS(f, landingFeedbackText, fallPage_landingFeedbackText);
   if (f.loading()) refuseIncompleteScene(*this, f);
 }
 

@@ -75,6 +75,10 @@ class levelManager : public Component {
   Ref<button> swapTwoFlipButton;
   Ref<button> firstFlipButton;
   Ref<button> twoFlipButton;
+  // The line that tells why the last jump was lost or how clean it was (landing_feedback.h), on
+  // the game page and on the fall page; either may be missing.
+  Ref<Text> landingFeedbackText;
+  Ref<Text> fallPage_landingFeedbackText;
 
   // --- state of the play ----------------------------------------------------------------------
   Ref<flipController> currentFlipController;

@@ -8,6 +8,7 @@
 #include "hero/flip_controller.h"
 #include "hero/flip_recorder.h"
 #include "level/coin.h"
+#include "level/landing_feedback.h"
 #include "level/level_manager.h"
 #include "level/level_widgets.h"
 #include "platform/animation.h"
@@ -186,6 +187,7 @@ void levelManager::retryLevel() {
   setText(scoreText, "0");
   setText(coinCountText, "0");
   clearJumpInfo();
+  clearLandingFeedback(*this);
   turnStanceImage(*this, 0);
   const bool right = faceFirstPosition(*this);
   if (swapStanceButton) swapStanceButton->swapSprite(right ? 0 : 1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hero/flip_recorder.h"
+#include "level/landing_feedback.h"
 #include "level/level_manager.h"
 #include "level/level_widgets.h"
 #include "platform/settings_store.h"
@@ -38,6 +39,7 @@ void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int 
   if (flipCount == 2) count(stats().doubleFlips, "stats_doubleFlips");
 
   if (freeMode() || inJumpHelp) {
+    showLandingFeedback(*this, zoneVerdict::notCounted);
     playEffect(*this, 0);
     recordEffect(0);
     clearJumpInfo();
@@ -58,6 +60,7 @@ void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int 
   const bool inside = (x0 < landingPosition.x && landingPosition.x < x1) ||
                       (x0 < landingPosition1.x && landingPosition1.x < x1 &&
                        std::fabs(landingPosition.y - y1) < 0.05f);
+  showLandingFeedback(*this, inside ? zoneVerdict::inside : zoneVerdict::outside);
   if (!inside) {
     playEffect(*this, 0);
     recordEffect(0);
@@ -111,6 +114,8 @@ void levelManager::fallOn() {
   show(pauseButton, false);
   count(stats().falls, "stats_falls");
   clearJumpInfo();
+  showLandingFeedback(*this, freeMode() || inJumpHelp ? zoneVerdict::notCounted
+                                                      : zoneVerdict::outside);
   if (freeMode() || inJumpHelp) {
     // A player who held both bars full and fell in the last hints has done the tutorial; any
     // other fall tries again.

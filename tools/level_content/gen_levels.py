@@ -714,10 +714,46 @@ def fall_page():
     ], active=False)
 
 
+# --- the landing feedback ---------------------------------------------------------------------
+
+# The driver writes the line after each jump and hides it at the next attempt
+# (src/level/landing_feedback.h); it starts hidden. Wide enough for the longest wording in either
+# language at its size.
+LANDING_FEEDBACK_SIZE = (1400, 76)
+LANDING_FEEDBACK_FONT = 46
+# Under the three jump-information lines of the game page; under the buttons of the fall page, in
+# both of its layouts.
+LANDING_FEEDBACK_GAME_Y = -445
+LANDING_FEEDBACK_FALL_Y = -390
+
+
+def landing_feedback_label(name, rt):
+    return ui(name, rt, [image("uiPanel", "#10182880"), label("", LANDING_FEEDBACK_FONT)],
+              active=False)
+
+
+def with_landing_feedback(game, fall):
+    """The game page and the fall page with their feedback lines as their last children (the
+    driver indexes the fall page's first children)."""
+    game["children"].append(landing_feedback_label(
+        "landingFeedbackText",
+        rect(anchor=(0.5, 1), pos=(0, LANDING_FEEDBACK_GAME_Y), size=LANDING_FEEDBACK_SIZE)))
+    fall["children"].append(landing_feedback_label(
+        "fallPage_landingFeedbackText",
+        rect(pos=(0, LANDING_FEEDBACK_FALL_Y), size=LANDING_FEEDBACK_SIZE)))
+    return game, fall
+
+
+def landing_feedback_fields():
+    return {"landingFeedbackText": Ref("landingFeedbackText"),
+            "fallPage_landingFeedbackText": Ref("fallPage_landingFeedbackText")}
+
+
 def canvas(stance_sprite):
+    game, fall = with_landing_feedback(game_page(stance_sprite), fall_page())
     return obj("mainCanvasScaler", comps=[
         {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-        children=[game_page(stance_sprite), pause_page(), fall_page(),
+        children=[game, pause_page(), fall,
                   ui("loadImage", rect(**STRETCH), [image(None, "#0E141EFF", touch=True)],
                      active=False)])
 
@@ -853,6 +889,7 @@ def level_manager(level):
     out = {"type": "levelManager"}
     for k in order:
         out[k] = c[k]
+    out.update(landing_feedback_fields())
     return obj("levelManager", comps=[out])
 
 
