@@ -24,9 +24,15 @@ bodyPart partOfRig(int index) {
       return bodyPart::feet;
     case 19:
       return bodyPart::head;
-    case 13: case 14: case 16: case 17:  // forearms and hands
+    case 13:
+    case 14:
+    case 16:
+    case 17:  // forearms and hands
       return bodyPart::hands;
-    case 2: case 3: case 6: case 7:  // upper and lower legs
+    case 2:
+    case 3:
+    case 6:
+    case 7:  // upper and lower legs
       return bodyPart::legs;
     default:  // pelvis, chest, upper arms: the face that struck says more
       return bodyPart::none;
@@ -94,7 +100,7 @@ void flipController::noteEnd() {
   facts.ended = true;
   facts.startX = rotatePoint.x;
   // A landing is where the game scores it, its anchor; a fall where it struck.
-  const Vec3 at = facts.landedClean                       ? rpevRightStopaVec
+  const Vec3 at = facts.landedClean                      ? rpevRightStopaVec
                   : facts.firstContact != bodyPart::none ? facts.contactPoint
                                                          : partPosition(kPelvis);
   facts.landingX = at.x;

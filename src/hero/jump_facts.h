@@ -12,8 +12,8 @@ namespace rf {
 
 // Which part of the body made the contact that ended the jump.
 enum class bodyPart {
-  none,   // the jump has not ended on a contact (yet)
-  feet,   // a foot collider
+  none,  // the jump has not ended on a contact (yet)
+  feet,  // a foot collider
   head,
   hands,  // hands and forearms
   back,   // the torso or an upper arm, struck on the back
@@ -52,8 +52,8 @@ struct jumpFacts {
   bool footFlat = false;       // the foot's tilt below the limit
 
   // --- where the jump went ---------------------------------------------------------------------
-  float startX = 0;     // the jump position's start point
-  float landingX = 0;   // a landing's anchor point, or the contact point of a fall
+  float startX = 0;    // the jump position's start point
+  float landingX = 0;  // a landing's anchor point, or the contact point of a fall
   float landingY = 0;
   // The landing zone's ends (the driver's end lines) when the jump ended; zoneFrom <= zoneTo.
   bool zoneKnown = false;

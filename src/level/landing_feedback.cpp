@@ -71,14 +71,22 @@ landingReason landingReasonOf(const jumpFacts& f, zoneVerdict verdict) {
     return m.missed ? missReason(m) : landingReason::lostBalance;
   }
   switch (f.firstContact) {
-    case bodyPart::head: return landingReason::head;
-    case bodyPart::back: return landingReason::back;
-    case bodyPart::front: return landingReason::front;
-    case bodyPart::side: return landingReason::side;
-    case bodyPart::hands: return landingReason::hands;
-    case bodyPart::legs: return landingReason::legs;
-    case bodyPart::none: return landingReason::lostBalance;
-    case bodyPart::feet: break;
+    case bodyPart::head:
+      return landingReason::head;
+    case bodyPart::back:
+      return landingReason::back;
+    case bodyPart::front:
+      return landingReason::front;
+    case bodyPart::side:
+      return landingReason::side;
+    case bodyPart::hands:
+      return landingReason::hands;
+    case bodyPart::legs:
+      return landingReason::legs;
+    case bodyPart::none:
+      return landingReason::lostBalance;
+    case bodyPart::feet:
+      break;
   }
   if (f.duringTwist) return landingReason::midTwist;
   if (f.landingTested && !f.angleAccepted)
@@ -96,21 +104,30 @@ std::string landingFeedbackLine(const jumpFacts& f, zoneVerdict verdict) {
   const landingReason r = landingReasonOf(f, verdict);
   const float miss = std::max(kLeastMiss, landingMissDistance(f));
   switch (r) {
-    case landingReason::neverLeft: return localWords("landing.neverLeft", "没能离开起跳处");
-    case landingReason::head: return localWords("landing.head", "头部先着地");
-    case landingReason::back: return localWords("landing.back", "背部先着地");
-    case landingReason::front: return localWords("landing.front", "胸口先着地");
-    case landingReason::side: return localWords("landing.side", "侧身先着地");
-    case landingReason::hands: return localWords("landing.hands", "双手先着地");
-    case landingReason::legs: return localWords("landing.legs", "腿部先着地");
-    case landingReason::midTwist: return localWords("landing.twist", "转体还没完成就着地了");
+    case landingReason::neverLeft:
+      return localWords("landing.neverLeft", "没能离开起跳处");
+    case landingReason::head:
+      return localWords("landing.head", "头部先着地");
+    case landingReason::back:
+      return localWords("landing.back", "背部先着地");
+    case landingReason::front:
+      return localWords("landing.front", "胸口先着地");
+    case landingReason::side:
+      return localWords("landing.side", "侧身先着地");
+    case landingReason::hands:
+      return localWords("landing.hands", "双手先着地");
+    case landingReason::legs:
+      return localWords("landing.legs", "腿部先着地");
+    case landingReason::midTwist:
+      return localWords("landing.twist", "转体还没完成就着地了");
     case landingReason::overRotated:
       return localFormat("landing.over", "转过头了：超过直立 {0}°",
                          {degrees(f.uprightError, kLeastDegrees)});
     case landingReason::underRotated:
       return localFormat("landing.under", "转得不够：离直立还差 {0}°",
                          {degrees(f.uprightError, kLeastDegrees)});
-    case landingReason::footNotFlat: return localWords("landing.footNotFlat", "脚没有踩平");
+    case landingReason::footNotFlat:
+      return localWords("landing.footNotFlat", "脚没有踩平");
     case landingReason::footAgainstSide:
       return localWords("landing.footAgainstSide", "脚撞上了平台侧面");
     case landingReason::shortOfZone:
@@ -124,7 +141,8 @@ std::string landingFeedbackLine(const jumpFacts& f, zoneVerdict verdict) {
     }
     case landingReason::cleanNoZone:
       return localFormat("landing.cleanNoZone", "漂亮！偏离直立 {0}°", {degrees(f.uprightError)});
-    case landingReason::lostBalance: break;
+    case landingReason::lostBalance:
+      break;
   }
   return localWords("landing.lostBalance", "失去了平衡");
 }

@@ -114,8 +114,8 @@ void levelManager::fallOn() {
   show(pauseButton, false);
   count(stats().falls, "stats_falls");
   clearJumpInfo();
-  showLandingFeedback(*this, freeMode() || inJumpHelp ? zoneVerdict::notCounted
-                                                      : zoneVerdict::outside);
+  showLandingFeedback(*this,
+                      freeMode() || inJumpHelp ? zoneVerdict::notCounted : zoneVerdict::outside);
   if (freeMode() || inJumpHelp) {
     // A player who held both bars full and fell in the last hints has done the tutorial; any
     // other fall tries again.

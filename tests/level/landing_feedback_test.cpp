@@ -1,13 +1,15 @@
 // The line after a jump, for the facts of real jumps of the game: a table of recorded jumps
 // (their controls and the facts the hero recorded) and the line each gives in both languages;
-// then the first of those jumps played again through the real game, whose facts must come out
-// as recorded and agree with what the hero and the driver did.
+// then the hero's facts of a contact, one part and one pose at a time; then the first jumps of
+// the table played again through the real game, whose facts must come out as recorded and agree
+// with what the hero and the driver did.
 //
-// The jumps were played on level 1 with the starting upgrades and every trick, one after another
-// in the table's order in one session (play::LevelSession, 50 frames a second), each at the
-// zone's widest with its near end placed as given. The physics carries some state from jump to
-// jump, so a jump is recorded, and replayed, at its place in that sequence. When the game's
-// jumps change, the replay below fails and prints the facts as the game now plays them.
+// The jumps were played on level 1 with the starting upgrades and every trick unlocked, in one
+// session (play::LevelSession, 50 frames a second), each at the zone's widest with its near end
+// placed as given: the table's first six as the session's first six jumps, in the table's order,
+// the others later in the same session. The physics carries some state from one jump to the
+// next, so a jump is replayed at its place in that sequence. When the game's jumps change, the
+// replay fails and prints the facts as the game now plays them.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +18,9 @@
 #include <string>
 
 #include "engine/core/assets.h"
+#include "hero/fall_collision.h"
 #include "hero/flip_controller.h"
-#include "level/landing_feedback.h"
+#include "hero/hero_scene.h"
 #include "level/level_fixture.h"
 #include "playability/level_session.h"
 #include "services/common_const.h"
@@ -49,120 +52,119 @@ struct RecordedJump {
 
 // Clean landings and misses: the zone of level 1's first position runs from -15.8 to -11.5,
 // the jump toward -x from x = -8; the platform with the zone reaches a metre beyond its ends.
+// clang-format off
 const RecordedJump kJumps[] = {
     {"never left the edge", {0, 0.4f, -1, 0.0f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::front,
       .contactPoint = {-6.979f, 7.782f, -0.160f}, .onStartSupport = true, .uprightError = -87.9f,
-      .startX = -8.00f, .landingX = -6.979f, .landingY = 7.782f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -6.979f, .landingY = 7.782f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Never left the edge", "没能离开起跳处"},
     {"hands first, past the zone", {0, 1.6f, 0, 0.3f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::hands,
       .contactPoint = {-16.766f, 5.196f, 0.056f}, .uprightError = -45.2f, .startX = -8.00f,
-      .landingX = -16.766f, .landingY = 5.196f, .zoneKnown = true,
-      .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .landingX = -16.766f, .landingY = 5.196f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .zoneTo = -11.50f},
      "Landed on the hands", "双手先着地"},
     {"head first", {0, 0.7f, 0, 0.7f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::head,
       .contactPoint = {-10.603f, 5.181f, 0.0f}, .uprightError = 82.2f, .startX = -8.00f,
-      .landingX = -10.603f, .landingY = 5.181f, .zoneKnown = true,
-      .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .landingX = -10.603f, .landingY = 5.181f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .zoneTo = -11.50f},
      "Landed on the head", "头部先着地"},
     {"under-rotated", {0, 0.4f, 0, 1.2f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
       .contactPoint = {-10.293f, -0.042f, 0.235f}, .uprightError = -86.0f, .landingTested = true,
-      .startX = -8.00f, .landingX = -10.293f, .landingY = -0.042f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -10.293f, .landingY = -0.042f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Under-rotated: 86° short of upright", "转得不够：离直立还差 86°"},
     {"back first", {0, 1.0f, 0, 0.7f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::back,
       .contactPoint = {-16.236f, 5.184f, 0.170f}, .uprightError = 85.2f, .startX = -8.00f,
-      .landingX = -16.236f, .landingY = 5.184f, .zoneKnown = true,
-      .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .landingX = -16.236f, .landingY = 5.184f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .zoneTo = -11.50f},
      "Landed on the back", "背部先着地"},
     {"over-rotated", {0, 0.1f, 0, 0.3f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
       .contactPoint = {-8.975f, -0.006f, 0.224f}, .uprightError = 60.6f, .landingTested = true,
-      .startX = -8.00f, .landingX = -8.975f, .landingY = -0.006f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -8.975f, .landingY = -0.006f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Over-rotated: 61° past upright", "转过头了：超过直立 61°"},
     {"short of the zone", {0, 1.0f, 5, 0.3f, true, false, -15.8f}, zoneVerdict::outside,
-     {.tookOff = true, .ended = true, .landedClean = true,
-      .firstContact = bodyPart::feet, .contactPoint = {-10.502f, 5.174f, -0.127f}, .uprightError = -17.4f,
-      .landingTested = true, .angleAccepted = true, .footFlat = true,
-      .startX = -8.00f, .landingX = -10.659f, .landingY = 5.220f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+     {.tookOff = true, .ended = true, .landedClean = true, .firstContact = bodyPart::feet,
+      .contactPoint = {-10.502f, 5.174f, -0.127f}, .uprightError = -17.4f, .landingTested = true,
+      .angleAccepted = true, .footFlat = true, .startX = -8.00f, .landingX = -10.659f,
+      .landingY = 5.220f, .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "0.8 m short of the zone", "离落地区还差 0.8 米"},
     {"past the zone", {0, 1.0f, 0, 0.3f, false, false, -15.8f}, zoneVerdict::outside,
-     {.tookOff = true, .ended = true, .landedClean = true,
-      .firstContact = bodyPart::feet, .contactPoint = {-16.149f, 5.184f, 0.235f}, .uprightError = -29.1f,
-      .landingTested = true, .angleAccepted = true, .footFlat = true,
-      .startX = -8.00f, .landingX = -16.181f, .landingY = 5.220f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+     {.tookOff = true, .ended = true, .landedClean = true, .firstContact = bodyPart::feet,
+      .contactPoint = {-16.149f, 5.184f, 0.235f}, .uprightError = -29.1f, .landingTested = true,
+      .angleAccepted = true, .footFlat = true, .startX = -8.00f, .landingX = -16.181f,
+      .landingY = 5.220f, .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "0.4 m past the zone", "超出落地区 0.4 米"},
     {"clean in the zone", {0, 1.6f, 0, 0.7f, false, true, -15.8f}, zoneVerdict::inside,
-     {.tookOff = true, .ended = true, .landedClean = true,
-      .firstContact = bodyPart::feet, .contactPoint = {-12.570f, 5.193f, -0.158f}, .uprightError = 17.9f,
-      .landingTested = true, .angleAccepted = true, .footFlat = true,
-      .startX = -8.00f, .landingX = -12.648f, .landingY = 5.220f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+     {.tookOff = true, .ended = true, .landedClean = true, .firstContact = bodyPart::feet,
+      .contactPoint = {-12.570f, 5.193f, -0.158f}, .uprightError = 17.9f, .landingTested = true,
+      .angleAccepted = true, .footFlat = true, .startX = -8.00f, .landingX = -12.648f,
+      .landingY = 5.220f, .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Clean! 1.0 m from the centre, 18° from upright", "漂亮！离中心 1.0 米，偏离直立 18°"},
-    {"feet against the platform side", {0, 0.7f, -1, 0.0f, false, true, -15.8f}, zoneVerdict::outside,
+    {"feet against the platform side", {0, 0.7f, -1, 0.0f, false, true, -15.8f},
+     zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
       .contactPoint = {-10.509f, 3.172f, -0.198f}, .footAgainstSide = true, .uprightError = 5.0f,
-      .startX = -8.00f, .landingX = -10.509f, .landingY = 3.172f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -10.509f, .landingY = 3.172f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "1.0 m short of the zone", "离落地区还差 1.0 米"},
     {"feet not flat", {0, 1.0f, -1, 0.0f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
       .contactPoint = {-15.247f, 5.188f, 0.203f}, .uprightError = -48.9f, .landingTested = true,
-      .angleAccepted = true, .startX = -8.00f, .landingX = -15.247f,
-      .landingY = 5.188f, .zoneKnown = true, .zoneFrom = -15.80f,
-      .zoneTo = -11.50f},
+      .angleAccepted = true, .startX = -8.00f, .landingX = -15.247f, .landingY = 5.188f,
+      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Feet not flat on landing", "脚没有踩平"},
     {"chest first", {0, 1.0f, -1, 0.0f, false, true, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::front,
       .contactPoint = {-16.799f, 5.183f, -0.160f}, .uprightError = -91.7f, .startX = -8.00f,
-      .landingX = -16.799f, .landingY = 5.183f, .zoneKnown = true,
-      .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .landingX = -16.799f, .landingY = 5.183f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .zoneTo = -11.50f},
      "Landed on the chest", "胸口先着地"},
     {"legs first", {0, 1.6f, 5, 0.3f, false, true, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::legs,
       .contactPoint = {-11.550f, 5.187f, -0.070f}, .duringTwist = true, .uprightError = 1.8f,
-      .startX = -8.00f, .landingX = -11.550f, .landingY = 5.187f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -11.550f, .landingY = 5.187f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Landed on the legs", "腿部先着地"},
     {"side first", {0, 1.3f, 5, 1.2f, true, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::side,
       .contactPoint = {-13.467f, 5.180f, 0.037f}, .duringTwist = true, .uprightError = 90.1f,
-      .startX = -8.00f, .landingX = -13.467f, .landingY = 5.180f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -13.467f, .landingY = 5.180f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Landed on the side", "侧身先着地"},
     {"mid-twist", {2, 1.3f, 5, 1.2f, true, true, -61.9f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
       .contactPoint = {-58.707f, 2.592f, -0.105f}, .duringTwist = true, .uprightError = -81.8f,
-      .startX = -62.70f, .landingX = -58.707f, .landingY = 2.592f,
-      .zoneKnown = true, .zoneFrom = -61.90f, .zoneTo = -59.30f},
+      .startX = -62.70f, .landingX = -58.707f, .landingY = 2.592f, .zoneKnown = true,
+      .zoneFrom = -61.90f, .zoneTo = -59.30f},
      "Touched down mid-twist", "转体还没完成就着地了"},
     {"chest first in a twist", {0, 1.6f, 5, 1.2f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::front,
       .contactPoint = {-22.971f, -0.016f, -0.074f}, .duringTwist = true, .uprightError = 91.4f,
-      .startX = -8.00f, .landingX = -22.971f, .landingY = -0.016f,
-      .zoneKnown = true, .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .startX = -8.00f, .landingX = -22.971f, .landingY = -0.016f, .zoneKnown = true,
+      .zoneFrom = -15.80f, .zoneTo = -11.50f},
      "Landed on the chest", "胸口先着地"},
-    {"head against the platform side", {0, 0.7f, 0, 0.3f, false, false, -15.8f}, zoneVerdict::outside,
+    {"head against the platform side", {0, 0.7f, 0, 0.3f, false, false, -15.8f},
+     zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::head,
       .contactPoint = {-10.504f, 3.370f, 0.0f}, .uprightError = 5.7f, .startX = -8.00f,
-      .landingX = -10.504f, .landingY = 3.370f, .zoneKnown = true,
-      .zoneFrom = -15.80f, .zoneTo = -11.50f},
+      .landingX = -10.504f, .landingY = 3.370f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .zoneTo = -11.50f},
      "Landed on the head", "头部先着地"},
     {"at rest in the air", {4, 1.6f, 5, 0.7f, false, true, -122.5f}, zoneVerdict::outside,
-     {.tookOff = true, .ended = true, .restedInAir = true,
-      .firstContact = bodyPart::none, .contactPoint = {0.000f, 0.000f, 0.000f}, .startX = -113.70f,
-      .landingX = -110.276f, .landingY = 4.444f, .zoneKnown = true,
-      .zoneFrom = -122.50f, .zoneTo = -118.20f},
+     {.tookOff = true, .ended = true, .restedInAir = true, .firstContact = bodyPart::none,
+      .contactPoint = {0.000f, 0.000f, 0.000f}, .startX = -113.70f, .landingX = -110.276f,
+      .landingY = 4.444f, .zoneKnown = true, .zoneFrom = -122.50f, .zoneTo = -118.20f},
      "Lost balance", "失去了平衡"},
 };
+// clang-format on
 
 class LandingFeedbackTable : public ::testing::TestWithParam<RecordedJump> {
  protected:
@@ -337,6 +339,91 @@ TEST_F(LandingFeedbackPages, FreeModeTellsNoDistanceToTheZone) {
   expectLine("漂亮！偏离直立 18°");
 }
 
+// --- the hero's facts of a contact ------------------------------------------------------------
+
+// A hero in the air (after the first 0.3 s of flight, when contacts count), turned from upright
+// about the jump's axis and spinning one way or the other, whose body part meets a platform from
+// one side.
+enum class Face { below, back, front, left };
+struct ContactCase {
+  const char* name;
+  int part;        // rig index of the hero's collider that touches
+  Face face;       // where the platform lies, seen from the body
+  float turn;      // degrees the body is turned from upright about +z
+  float spin;      // rad/s about z in the step before the contact
+  bool onTakeOff;  // the platform is the one the jump started from
+  bodyPart expected;
+  float uprightError;  // expected
+};
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+
+class HeroContactFacts : public test::HeroScene,
+                         public ::testing::WithParamInterface<ContactCase> {};
+
+TEST_P(HeroContactFacts, NameThePartTheAngleAndTheSupport) {
+  const ContactCase& c = GetParam();
+  loadLevel(30, 40, -50);
+  flipController& h = spawn();
+  steps(2);
+  h.setJump();
+  steps(5);
+  h.setJump();
+  while (h.jumpState != "jump") steps(1);
+  steps(20);
+  ASSERT_EQ(h.jumpState, "jumpFull");
+  EXPECT_TRUE(h.facts.tookOff);
+  EXPECT_FALSE(h.facts.ended);
+
+  h.rigidbodyTaz->setAngularVelocity({0, 0, c.spin});
+  steps(1);
+  Transform& pelvis = *h.transformPart[flipController::kPelvis];
+  pelvis.setRotation(angleAxis(c.turn, {0, 0, 1}) * h.basicQuartion);
+  // The rig's pelvis frame: x to the back, z to the left.
+  const Vec3 back = pelvis.rotation() * Vec3{1, 0, 0};
+  const Vec3 left = pelvis.rotation() * Vec3{0, 0, 1};
+  Collision hit;
+  hit.thisCollider =
+      h.transformPart[static_cast<size_t>(c.part)]->object().getComponent<Collider>().get();
+  ASSERT_TRUE(hit.thisCollider);
+  hit.otherCollider = &component<BoxCollider>(c.onTakeOff ? "takeOff" : "landing");
+  hit.point = hit.thisCollider->transform().position();
+  // Out of the platform toward the body.
+  hit.normal = c.face == Face::below   ? Vec3{0, 1, 0}
+               : c.face == Face::back  ? -back
+               : c.face == Face::front ? back
+                                       : -left;
+  pelvis.object().getComponent<fallCollision>()->onCollisionEnter(hit);
+
+  ASSERT_EQ(h.jumpState, "fall");
+  const jumpFacts& f = h.facts;
+  EXPECT_TRUE(f.ended);
+  EXPECT_EQ(f.firstContact, c.expected);
+  EXPECT_EQ(f.contactPoint, hit.point);
+  EXPECT_NEAR(f.uprightError, c.uprightError, 0.5f);
+  EXPECT_EQ(f.onStartSupport, c.onTakeOff);
+  EXPECT_FLOAT_EQ(f.landingX, hit.point.x);
+  EXPECT_FALSE(f.landedClean);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contacts, HeroContactFacts,
+    ::testing::Values(
+        // Turned 20 degrees the way he spins: past upright; the other way: not there yet.
+        ContactCase{"head turned with the spin", 19, Face::below, 20, 4, false, bodyPart::head, 20},
+        ContactCase{"head turned against the spin", 19, Face::below, 20, -4, false, bodyPart::head,
+                    -20},
+        ContactCase{"head without a spin takes the flip direction", 19, Face::below, 20, 0, false,
+                    bodyPart::head, -20},
+        ContactCase{"hand", 14, Face::below, -60, 4, false, bodyPart::hands, -60},
+        ContactCase{"forearm", 16, Face::below, -60, 4, false, bodyPart::hands, -60},
+        ContactCase{"shin", 3, Face::below, 10, 4, false, bodyPart::legs, 10},
+        ContactCase{"chest on its back", 11, Face::back, 90, 4, false, bodyPart::back, 90},
+        ContactCase{"pelvis on its front", 1, Face::front, -90, 4, false, bodyPart::front, -90},
+        ContactCase{"upper arm on its side", 12, Face::left, 0, 4, false, bodyPart::side, 0},
+        ContactCase{"back on the take-off platform", 11, Face::back, 90, 4, true, bodyPart::back,
+                    90}),
+    test::namedBy([](const ContactCase& c) { return std::string(c.name); }));
+
 // --- the facts of real plays -------------------------------------------------------------------
 
 std::string describe(const jumpFacts& f) {
@@ -348,8 +435,7 @@ std::string describe(const jumpFacts& f) {
                 static_cast<int>(f.firstContact), f.contactPoint.x, f.contactPoint.y,
                 f.contactPoint.z, f.onStartSupport, f.footAgainstSide, f.duringTwist,
                 f.uprightError, f.landingTested, f.angleAccepted, f.footFlat, f.landedClean,
-                f.restedInAir, f.startX, f.landingX, f.landingY, f.zoneKnown, f.zoneFrom,
-                f.zoneTo);
+                f.restedInAir, f.startX, f.landingX, f.landingY, f.zoneKnown, f.zoneFrom, f.zoneTo);
   return s;
 }
 

@@ -719,11 +719,12 @@ def fall_page():
 # The driver writes the line after each jump and hides it at the next attempt
 # (src/level/landing_feedback.h); it starts hidden. Wide enough for the longest wording in either
 # language at its size.
-LANDING_FEEDBACK_SIZE = (1400, 76)
-LANDING_FEEDBACK_FONT = 46
-# Under the three jump-information lines of the game page; under the buttons of the fall page, in
-# both of its layouts.
-LANDING_FEEDBACK_GAME_Y = -445
+LANDING_FEEDBACK_SIZE = (1100, 68)
+LANDING_FEEDBACK_FONT = 44
+# On the game page low in the middle, clear of the hero at the next position: above the choice
+# buttons' captions and the flip buttons, left of the jump button. On the fall page under the
+# buttons, in both of its layouts.
+LANDING_FEEDBACK_GAME_Y = 360  # above the bottom edge
 LANDING_FEEDBACK_FALL_Y = -390
 
 
@@ -737,7 +738,7 @@ def with_landing_feedback(game, fall):
     driver indexes the fall page's first children)."""
     game["children"].append(landing_feedback_label(
         "landingFeedbackText",
-        rect(anchor=(0.5, 1), pos=(0, LANDING_FEEDBACK_GAME_Y), size=LANDING_FEEDBACK_SIZE)))
+        rect(anchor=(0.5, 0), pos=(0, LANDING_FEEDBACK_GAME_Y), size=LANDING_FEEDBACK_SIZE)))
     fall["children"].append(landing_feedback_label(
         "fallPage_landingFeedbackText",
         rect(pos=(0, LANDING_FEEDBACK_FALL_Y), size=LANDING_FEEDBACK_SIZE)))
