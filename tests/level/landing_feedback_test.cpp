@@ -11,6 +11,8 @@
 // next, so a jump is replayed at its place in that sequence. When the game's jumps change, the
 // replay fails and prints the facts as the game now plays them.
 
+#include "level/landing_feedback.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
