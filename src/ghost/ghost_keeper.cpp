@@ -224,7 +224,8 @@ void ghostKeeper::finishKept() {
   j.pelvisRotation.assign(pelvisRotation_.begin(), pelvisRotation_.begin() + n);
   j.rotation.assign(rotation_.begin(), rotation_.begin() + n * kParts);
 
-  // The ghost on show may be the one replaced: it stops pointing into the table first.
+  // The ghost on show may be the one replaced; it goes on with the new one from the same step.
+  const bool wasPlaying = playing_ != nullptr;
   playing_ = nullptr;
   auto it = std::find_if(jumps_.begin(), jumps_.end(),
                          [position](const ghostJump& g) { return g.position == position; });
@@ -234,6 +235,7 @@ void ghostKeeper::finishKept() {
     jumps_.push_back(std::move(j));
   std::sort(jumps_.begin(), jumps_.end(),
             [](const ghostJump& a, const ghostJump& b) { return a.position < b.position; });
+  if (wasPlaying) playing_ = jumpAt(position);
 
   const std::filesystem::path& dir = dataFolder();
   if (!writable_ || level < 0 || dir.empty()) return;
@@ -278,9 +280,9 @@ void ghostKeeper::fixedUpdate() {
     position_ = lm ? lm->currentLevelPosition : -1;
     loopRest_ = 0;
     playing_ = nullptr;
-    shownStep = 0;
-    // The ghost of the new position starts at its first step at once.
-    if (hero) shownStep = -1;
+    shownStep = -1;  // the ghost of the new position starts at its first step at once
+    // A ghost kept during this attempt shows from the next one on.
+    ghostAtStart_ = jumpAt(position_) != nullptr;
   }
 
   if (hero) {
@@ -301,7 +303,7 @@ void ghostKeeper::fixedUpdate() {
   // What is shown.
   const bool wanted = hero && lm && !lm->inJumpHelp && gameSettings().ghostsOn &&
                       !(flipRecorder::instance && flipRecorder::instance->isShow);
-  const ghostJump* jump = wanted ? jumpAt(position_) : nullptr;
+  const ghostJump* jump = wanted && ghostAtStart_ ? jumpAt(position_) : nullptr;
   if (jump && position_ >= 0 &&
       static_cast<size_t>(position_) < globalManager::levelPositionsInfo.size()) {
     // A ghost recorded at another start (the level's table has changed since) is not this

@@ -101,6 +101,7 @@ class ghostKeeper : public Component {
   Ref<flipController> hero_;
   bool pressed_ = false;  // the hero's first press has been seen
   int position_ = -1;     // the position the hero stands at
+  bool ghostAtStart_ = false;  // the position had a ghost when this hero was made
   const ghostJump* playing_ = nullptr;
   int loopRest_ = 0;  // steps left of the loop's rest
   // The ghost model: its root, the 18 parts the poses are set on.
