@@ -3,7 +3,7 @@
 // arcade mode (inside the zone, the most landing points; a tie keeps the older one) is kept in
 // DATA_DIR/ghosts/levelN.ghost (ghost_file.h). While the player waits and prepares at a position
 // that has one, a translucent copy of the hero replays it beside him, from the same start, one
-// recorded step per physics step.
+// recorded step per physics step (drawn 0.7 m nearer the camera, kBesideZ).
 //
 // The keeper records every attempt itself, whatever the replay setting, the way the flip
 // recorder does (the same 18 parts, their world poses at the same point of the step, the same
@@ -45,10 +45,11 @@ class ghostKeeper : public Component {
   static constexpr int kMaxSteps = ghostFile::kMostSteps;
   static constexpr int kTailSteps = 40;   // recorded after a clean landing: 0.8 s of settling
   static constexpr int kPauseSteps = 50;  // the loop rests 1 s on the last pose
-  // The ghost stands this far behind the hero (metres along +z, away from the camera), so that
-  // the two never cover each other.
-  static constexpr float kBesideZ = 1.8f;
-  static constexpr Color kTint{0.72f, 0.86f, 1.0f, 0.42f};
+  // The ghost is moved this far along z (metres; negative: toward the follow camera, which looks
+  // along +z from 14 m), so that it is drawn over the hero rather than hidden behind him: a jump
+  // the same as the ghost's shows the hero through it, one that parts from it shows both.
+  static constexpr float kBesideZ = -0.7f;
+  static constexpr Color kTint{0.78f, 0.9f, 1.0f, 0.5f};
 
   // Makes the level's keeper (once per scene) and its ghost model from the driver's hero
   // template, and reads the level's ghost file. Call after the template is dressed.
