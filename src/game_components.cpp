@@ -1,5 +1,6 @@
 #include "game_components.h"
 
+#include "ghost/ghost_keeper.h"
 #include "hero/camera_controller.h"
 #include "hero/fall_collision.h"
 #include "hero/flip_controller.h"
@@ -38,6 +39,8 @@ void registerGameComponents() {
   registerComponentType<levelPositionConfig>();
   registerComponentType<coin>();
   registerComponentType<localCoinMng>();
+  // ghost/
+  registerComponentType<ghostKeeper>();
   // menu/
   registerComponentType<menuManager>();
   // scenery/

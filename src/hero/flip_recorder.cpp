@@ -60,11 +60,9 @@ void flipRecorder::onDisable() {
 
 void flipRecorder::bindParts(const std::vector<Ref<Transform>>& source) {
   // Source indices 0 (the rig's root) and 5 and 9 (the foot end points) are not recorded.
-  size_t from = 0;
   for (int k = 0; k < kParts; ++k) {
-    if (k == 0 || k == 4 || k == 7) ++from;
+    const size_t from = static_cast<size_t>(sourcePart(k));
     heroTransformPart[static_cast<size_t>(k)] = from < source.size() ? source[from] : nullptr;
-    ++from;
   }
 }
 

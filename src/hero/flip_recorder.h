@@ -24,6 +24,11 @@ class flipRecorder : public Component {
   inline static Ref<flipRecorder> instance;
 
   static constexpr int kParts = 18;
+  // The source part (index into the hero's 21 animated parts or the ragdoll's 23) that recorded
+  // part `recorded` (0 .. kParts - 1) is taken from: source indices 0, 5 and 9 are skipped.
+  static constexpr int sourcePart(int recorded) {
+    return recorded + 1 + (recorded >= 4 ? 1 : 0) + (recorded >= 7 ? 1 : 0);
+  }
   static constexpr int maxAudioEffects = 10;
 
   Ref<ParticleEffect> landingEffect;

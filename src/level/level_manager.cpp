@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ghost/ghost_keeper.h"
 #include "hero/camera_controller.h"
 #include "hero/flip_controller.h"
 #include "level/coin.h"
@@ -229,6 +230,7 @@ void levelManager::start() {
   settings().setInt("stats_mathes", stats().mathes);
 
   setCloth();
+  ghostKeeper::attachTo(*this);
   setLevel();
 
   show(loadImage, true);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ghost/ghost_keeper.h"
 #include "hero/flip_recorder.h"
 #include "level/landing_feedback.h"
 #include "level/level_manager.h"
@@ -87,6 +88,7 @@ void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int 
 
   const int m = flipCount >= 1 ? flipCount : 1;
   const int points = (static_cast<int>(distance) + static_cast<int>(height * 0.5f)) * m * 3;
+  if (ghostKeeper* ghosts = ghostKeeper::instance) ghosts->cleanLanding(o, points);
   score += points + static_cast<int>(flipScore);
   setText(scoreText, std::to_string(score));
   flipScore = 0;

@@ -97,6 +97,7 @@ menuManager::menuManager() {
   registerMethod("changeAudioEffectsState", &menuManager::changeAudioEffectsState);
   registerMethod("changeGraphicQuality", &menuManager::changeGraphicQuality);
   registerMethod("changeRecordGameplay", &menuManager::changeRecordGameplay);
+  registerMethod("changeGhosts", &menuManager::changeGhosts);
   registerMethod("askQuit", &menuManager::askQuit);
   registerMethod("cancelQuit", &menuManager::cancelQuit);
   registerMethod("quitGame", &menuManager::quitGame);

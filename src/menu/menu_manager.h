@@ -182,6 +182,8 @@ class menuManager : public Component {
   void changeAudioEffectsState();
   void changeGraphicQuality();
   void changeRecordGameplay();
+  // --- options (menu_options.cpp) -----------------------------------------------------------
+  void changeGhosts();
   void muteAudioSources();
   void setQualityLevel();
   void screenOptimize();

@@ -99,6 +99,10 @@ class SkinnedMeshRenderer : public Component {
   std::vector<const Material*> materials;  // the hero's: skin, hair, outfit
   std::vector<Ref<Transform>> bones;
   bool castShadows = true;
+  // Multiplied into every material's colour. An alpha below 1 draws the whole mesh blended,
+  // after the opaque meshes, back to front and writing no depth, and keeps it out of the shadow
+  // map (the translucent ghost of a jump).
+  Color tint;
 };
 
 class Light : public Component {

@@ -12,6 +12,7 @@
 //   an earlier one.
 // - Reads never fail; an absent key yields the default. Keys are never deleted.
 
+#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -58,5 +59,9 @@ SettingsStore& settings();
 // is shown and changes will not be kept; or it could not be opened and nothing played now will
 // be saved). Problems that arise later in the run are told by settings().saveStatus().
 const std::string& startupNotice();
+
+// The folder the save file lives in, for the game's own files kept beside it (in the browser,
+// the page's storage, flushed as the save is); empty when the run keeps no files.
+const std::filesystem::path& dataFolder();
 
 }  // namespace rf

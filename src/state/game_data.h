@@ -95,10 +95,13 @@ struct settingsInfo {
   int defaultScreenWidth = 0;     // pixels, measured before the render resolution is lowered
   int defaultScreenHeight = 0;
   bool captureFlip = false;  // record each jump for the replay
+  // --- ghosts (src/ghost) ---
+  bool ghostsOn = true;  // the ghost of a position's best jump plays beside the hero
 
   void describe(Fields& f) {
     RF_FIELDS(f, jumpHelpCompleted, muteMusic, muteAudioEffects, glQuality, screenAspectRatio,
               defaultScreenWidth, defaultScreenHeight, captureFlip);
+    RF_FIELDS(f, ghostsOn);
   }
 };
 

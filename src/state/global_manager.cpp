@@ -80,6 +80,7 @@ void globalManager::awake() {
   SettingsStore& store = settings();
 
   gs.captureFlip = flag("captureFlip", 1);
+  gs.ghostsOn = flag("ghostsOn", 1);
   gs.jumpHelpCompleted = flag("jumpHelpCompleted");
   stats.coinCount = store.getInt("coinCount", 0);
 

@@ -124,6 +124,7 @@ ICONS = {
     "menuIconArcade": "flag", "menuIconFree": "all_inclusive", "menuIconJump": "height",
     "menuIconFlip": "autorenew", "menuIconTricks": "sports_gymnastics",
     "menuIconOptions": "tune", "menuIconBack": "arrow_back",
+    "menuIconGhosts": "people_outline",
 }
 
 
@@ -474,7 +475,16 @@ def options_page():
                 icon_text_button("optionsBackBut", (-520, 310), (240, 80), GREY,
                                  bind("changePage", 4), "menuIconBack", "返回", font=38)]
     # Rows are added here by slot (see OPTION_SLOTS).
+    children += ghosts_option_row()
     return page(3, children)
+
+
+def ghosts_option_row():
+    """Slot 0: the ghosts of the best jumps on or off (menuManager.changeGhosts); the caption's
+    wording comes from assets/localization/ghosts.json."""
+    row = option_row(0, "menuIconGhosts", "幽灵", "ghostsValue", "changeGhosts")
+    row[1]["components"].append({"type": "LocalText2"})
+    return row
 
 
 STATS = ["总分", "跳跃次数", "两周翻", "三周翻", "比赛次数", "累计金币", "摔倒次数"]

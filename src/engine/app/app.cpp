@@ -62,6 +62,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   // before anything else starts, as for a folder the command line cannot have.
   if (opened.outcome == StoreOpenResult::Outcome::inUse) throw BadArgument(opened.notice);
   runtime_.runtime().startupNotice = opened.notice;
+  runtime_.runtime().dataDir = dataDir;
   if (!opened.notice.empty()) std::fprintf(stderr, "ragflip: %s\n", opened.notice.c_str());
   store_ = std::move(opened.store);
   applyStoredQuality(*store_);

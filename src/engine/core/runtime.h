@@ -50,6 +50,9 @@ class Runtime {
   Services services;
   // What the save file had to say at start-up; empty when it opened normally.
   std::string startupNotice;
+  // The folder the save lives in (the game's own files go beside it); empty: none, nothing of
+  // the game's own files is kept.
+  std::filesystem::path dataDir;
 
   // --- registries --------------------------------------------------------------------------------
   struct ComponentType {

@@ -33,5 +33,6 @@ GamesService& gamesService() { return need(installed().games, "games service"); 
 Time& time() { return engine::activeWorld().clock(); }
 World& world() { return engine::activeWorld(); }
 const std::string& startupNotice() { return engine::runtime().startupNotice; }
+const std::filesystem::path& dataFolder() { return engine::runtime().dataDir; }
 
 }  // namespace rf

@@ -17,7 +17,7 @@ void MeshRenderer::describe(Fields& f) {
 }
 
 void SkinnedMeshRenderer::describe(Fields& f) {
-  RF_FIELDS(f, sharedMesh, materials, bones, castShadows);
+  RF_FIELDS(f, sharedMesh, materials, bones, castShadows, tint);
 }
 
 void Light::describe(Fields& f) {

@@ -41,7 +41,7 @@ TEST_F(RenderTest, EveryComponentLoadsItsFieldsAndWritesThemBackUnchanged) {
      "clearColor": [0.5, 0.25, 0, 1], "blur": true, "depth": 2},
     {"type": "MeshRenderer", "mesh": "body", "materials": ["skin", "cloth"], "castShadows": false},
     {"type": "SkinnedMeshRenderer", "sharedMesh": "body", "materials": ["cloth", "skin"],
-     "bones": ["@rig/hip", "@rig/knee"], "castShadows": true},
+     "bones": ["@rig/hip", "@rig/knee"], "castShadows": true, "tint": [0.5, 0.75, 1, 0.375]},
     {"type": "Light", "color": [1, 0.5, 0.25, 1], "intensity": 1.5},
     {"type": "SpriteRenderer", "sprite": "star", "color": [1, 1, 1, 0.5], "size": [2, 0.5],
      "billboard": true, "sortingOrder": -3},

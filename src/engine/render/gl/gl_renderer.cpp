@@ -391,6 +391,8 @@ struct PartDraw {
   Mat4 model;
   const Material* material;
   bool castShadows;
+  Color tint{1, 1, 1, 1};  // the renderer's, multiplied into the material's colour
+  bool translucent() const { return tint.a < 1.0f || (material && material->transparent); }
 };
 
 // -------------------------------------------------------------------------------------------
@@ -716,13 +718,14 @@ struct Renderer::Impl {
             continue;
           model = r->bones[static_cast<size_t>(p.bone)]->localToWorld();
         }
-        parts.push_back({&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
+        parts.push_back(
+            {&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows, r->tint});
       }
     }
   }
 
   static bool casts(const PartDraw& d) {
-    return d.castShadows && !(d.material && d.material->transparent);
+    return d.castShadows && !d.translucent();
   }
 
   // Targets the frame draws into. Each one exists only while a frame needs it: no scene target
@@ -924,7 +927,8 @@ struct Renderer::Impl {
         p = &meshProgramFor(key, u);
         current = key;
       }
-      const Color color = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
+      Color color = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
+      color = {color.r * d->tint.r, color.g * d->tint.g, color.b * d->tint.b, color.a * d->tint.a};
       p->set("uModel", d->model);
       p->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(d->model))));
       p->set("uColor", rgba(color));
@@ -1125,7 +1129,7 @@ struct Renderer::Impl {
     opaque.clear();
     transparent.clear();
     for (const PartDraw& d : parts)
-      (d.material && d.material->transparent ? transparent : opaque).push_back(&d);
+      (d.translucent() ? transparent : opaque).push_back(&d);
     const Vec3 eye = u.cameraPos;
     auto distance = [&](const PartDraw* d) { return glm::length(Vec3(d->model[3]) - eye); };
     // Ties keep the scene order (the parts' order in `parts`).

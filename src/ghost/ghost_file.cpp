@@ -1,0 +1,353 @@
+#include "ghost/ghost_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+namespace rf::ghostFile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'R', 'F', 'G', 'H', 'O', 'S', 'T', '\0'};
+constexpr size_t kHeaderBytes = 8 + 4 * 4;
+constexpr size_t kJumpHeaderBytes = 4 * 6;
+constexpr size_t kStepFloats = 3 + 4 + (ghostJump::kParts - 1) * 4;
+constexpr size_t kStepBytes = kStepFloats * 4;
+// A file beyond this is no file of ours (64 jumps of 1000 steps are 19 MB).
+constexpr size_t kMostBytes =
+    kHeaderBytes + kMostJumps * (kJumpHeaderBytes + kMostSteps * kStepBytes) + 4;
+
+uint32_t crc32(const uint8_t* data, size_t n) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+struct Writer {
+  std::vector<uint8_t>& out;
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+  void vec(const Vec3& v) {
+    f32(v.x);
+    f32(v.y);
+    f32(v.z);
+  }
+  void quat(const Quat& q) {
+    f32(q.w);
+    f32(q.x);
+    f32(q.y);
+    f32(q.z);
+  }
+};
+
+struct Reader {
+  const std::vector<uint8_t>& in;
+  size_t at = 0;
+  size_t end = 0;
+  bool finite = true;
+  bool has(size_t n) const { return end - at >= n; }
+  uint32_t u32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[at + i]) << (8 * i);
+    at += 4;
+    return v;
+  }
+  float f32() {
+    const float v = std::bit_cast<float>(u32());
+    finite = finite && std::isfinite(v);
+    return v;
+  }
+  Vec3 vec() {
+    const float x = f32(), y = f32(), z = f32();
+    return {x, y, z};
+  }
+  Quat quat() {
+    const float w = f32(), x = f32(), y = f32(), z = f32();
+    return Quat(w, x, y, z);
+  }
+};
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+// Renames without ever replacing an existing file. Returns 0 or an errno value.
+int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+#endif
+  std::error_code ec;
+  if (fs::exists(to, ec) || ec) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void syncFolder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Moves `file` to the first free FILE.damaged-<time>[-N]; empty when it could not.
+fs::path moveAside(const fs::path& file) {
+  const std::string stamp = timestamp();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    fs::path target = file;
+    target += ".damaged-" + stamp;
+    if (attempt > 0) target += "-" + std::to_string(attempt);
+    const int err = renameNoReplace(file, target);
+    if (err == EEXIST) continue;
+    if (err != 0) return {};
+    syncFolder(file.parent_path());
+    return target;
+  }
+  return {};
+}
+
+// The whole file, or false with errno's reason in `why` (`missing` when there is none).
+bool readWhole(const fs::path& file, std::vector<uint8_t>& bytes, bool& missing,
+               std::string& why) {
+  missing = false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    missing = errno == ENOENT;
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<uint64_t>(st.st_size) > kMostBytes) {
+    why = "larger than any file of ghosts";
+    ::close(fd);
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = n < 0 ? std::strerror(errno) : "the file ended early";
+      ::close(fd);
+      return false;
+    }
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return true;
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path pathFor(const fs::path& dataDir, int level) {
+  return dataDir / "ghosts" / ("level" + std::to_string(level) + ".ghost");
+}
+
+std::vector<uint8_t> encode(int level, const std::vector<ghostJump>& jumps) {
+  std::vector<uint8_t> out;
+  size_t payload = 0;
+  for (const ghostJump& j : jumps)
+    payload += kJumpHeaderBytes + static_cast<size_t>(j.steps()) * kStepBytes;
+  out.reserve(kHeaderBytes + payload + 4);
+  Writer w{out};
+  for (char c : kMagic) out.push_back(static_cast<uint8_t>(c));
+  w.u32(kVersion);
+  w.u32(static_cast<uint32_t>(level));
+  w.u32(static_cast<uint32_t>(jumps.size()));
+  w.u32(static_cast<uint32_t>(payload));
+  for (const ghostJump& j : jumps) {
+    w.u32(static_cast<uint32_t>(j.position));
+    w.u32(static_cast<uint32_t>(j.points));
+    w.vec(j.start);
+    w.u32(static_cast<uint32_t>(j.steps()));
+    for (size_t s = 0; s < static_cast<size_t>(j.steps()); ++s) {
+      w.vec(j.pelvisPosition[s]);
+      w.quat(j.pelvisRotation[s]);
+      for (size_t k = 1; k < ghostJump::kParts; ++k) w.quat(j.rotation[s * ghostJump::kParts + k]);
+    }
+  }
+  w.u32(crc32(out.data(), out.size()));
+  return out;
+}
+
+bool decode(const std::vector<uint8_t>& bytes, int level, std::vector<ghostJump>& jumps,
+            std::string& why) {
+  jumps.clear();
+  if (bytes.size() < kHeaderBytes + 4) {
+    why = "shorter than its header";
+    return false;
+  }
+  if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    why = "not a file of ghosts";
+    return false;
+  }
+  Reader r{bytes, sizeof kMagic, bytes.size()};
+  const uint32_t version = r.u32();
+  if (version != kVersion) {
+    why = "version " + std::to_string(version) + ", this game reads version " +
+          std::to_string(kVersion);
+    return false;
+  }
+  const uint32_t fileLevel = r.u32();
+  const uint32_t count = r.u32();
+  const uint32_t payload = r.u32();
+  if (fileLevel != static_cast<uint32_t>(level)) {
+    why = "the ghosts of level " + std::to_string(fileLevel);
+    return false;
+  }
+  if (count > static_cast<uint32_t>(kMostJumps)) {
+    why = std::to_string(count) + " jumps";
+    return false;
+  }
+  if (bytes.size() != kHeaderBytes + static_cast<size_t>(payload) + 4) {
+    why = "its size is not what its header says";
+    return false;
+  }
+  const size_t body = bytes.size() - 4;
+  Reader tail{bytes, body, bytes.size()};
+  if (tail.u32() != crc32(bytes.data(), body)) {
+    why = "its checksum does not match";
+    return false;
+  }
+  r.end = body;
+  std::set<uint32_t> positions;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!r.has(kJumpHeaderBytes)) {
+      why = "jump " + std::to_string(i) + " is cut short";
+      return false;
+    }
+    ghostJump j;
+    const uint32_t position = r.u32();
+    j.points = static_cast<int32_t>(r.u32());
+    j.start = r.vec();
+    const uint32_t steps = r.u32();
+    if (position > 0x7FFFFFFFu || !positions.insert(position).second) {
+      why = "jump " + std::to_string(i) + " has a position already taken or out of range";
+      return false;
+    }
+    if (steps < 1 || steps > static_cast<uint32_t>(kMostSteps) || !r.has(steps * kStepBytes)) {
+      why = "jump " + std::to_string(i) + " holds " + std::to_string(steps) + " steps";
+      return false;
+    }
+    j.position = static_cast<int>(position);
+    j.pelvisPosition.resize(steps);
+    j.pelvisRotation.resize(steps);
+    j.rotation.assign(static_cast<size_t>(steps) * ghostJump::kParts, Quat{1, 0, 0, 0});
+    for (size_t s = 0; s < steps; ++s) {
+      j.pelvisPosition[s] = r.vec();
+      j.pelvisRotation[s] = r.quat();
+      for (size_t k = 1; k < ghostJump::kParts; ++k)
+        j.rotation[s * ghostJump::kParts + k] = r.quat();
+    }
+    jumps.push_back(std::move(j));
+  }
+  if (r.at != body) {
+    why = "bytes are left after the last jump";
+    jumps.clear();
+    return false;
+  }
+  if (!r.finite) {
+    why = "it holds a number that is not finite";
+    jumps.clear();
+    return false;
+  }
+  return true;
+}
+
+LoadResult loadGhostFile(const fs::path& file, int level) {
+  LoadResult result;
+  std::vector<uint8_t> bytes;
+  bool missing = false;
+  if (!readWhole(file, bytes, missing, result.reason)) {
+    if (missing) {
+      result.outcome = LoadOutcome::missing;
+      result.reason.clear();
+      return result;
+    }
+  } else if (decode(bytes, level, result.jumps, result.reason)) {
+    result.outcome = LoadOutcome::loaded;
+    return result;
+  }
+  result.jumps.clear();
+  result.movedTo = moveAside(file);
+  result.outcome = result.movedTo.empty() ? LoadOutcome::keptInPlace : LoadOutcome::movedAside;
+  return result;
+}
+
+bool writeGhostFile(const fs::path& file, int level, const std::vector<ghostJump>& jumps,
+                    std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  const fs::path dir = file.parent_path();
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) return fail("cannot make " + dir.string() + ": " + ec.message());
+    syncFolder(dir.parent_path());
+  }
+  const std::vector<uint8_t> bytes = encode(level, jumps);
+  fs::path temp = file;
+  temp += ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(std::strerror(errno));
+  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return fail(reason);
+  }
+  if (::close(fd) != 0 || std::rename(temp.c_str(), file.c_str()) != 0) {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return fail(reason);
+  }
+  syncFolder(dir);
+  return true;
+}
+
+}  // namespace rf::ghostFile
