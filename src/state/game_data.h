@@ -96,9 +96,14 @@ struct settingsInfo {
   int defaultScreenHeight = 0;
   bool captureFlip = false;  // record each jump for the replay
 
+  // --- language ---
+  // The texts in Chinese (true) or English: the key "language" (0 Chinese, 1 English) once the
+  // player chose on the settings page, the system's language until then.
+  bool chineseLanguage = false;
+
   void describe(Fields& f) {
     RF_FIELDS(f, jumpHelpCompleted, muteMusic, muteAudioEffects, glQuality, screenAspectRatio,
-              defaultScreenWidth, defaultScreenHeight, captureFlip);
+              defaultScreenWidth, defaultScreenHeight, captureFlip, chineseLanguage);
   }
 };
 

@@ -209,6 +209,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, Ref,  # noqa: E402,F401
                       dump, image, label, obj, r, rect, resolve, shade, touch_button, ui,
                       write_generated)
+from localized_labels import localize_labels  # noqa: E402
 
 def mesh(name, *materials, shadows=True):
     c = {"type": "MeshRenderer", "mesh": name, "materials": list(materials)}
@@ -954,7 +955,7 @@ def level_scene(level):
         level_manager(level),
     ]
     doc = {"$comment": "%s: level %d, %d jump positions." % (look["name"], level, len(stations)),
-           "objects": objects}
+           "objects": localize_labels(objects)}
     return resolve(doc)
 
 

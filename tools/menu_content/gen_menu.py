@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scene_content"))
 from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, Ref,  # noqa: E402
                       image, label, obj, r, rect, resolve, shade, ui, write_generated)
+from localized_labels import keyed_label, localize_labels  # noqa: E402
 
 GENERATED = "by tools/menu_content/gen_menu.py; edit the generator, not this file"
 REPO = os.path.join(HERE, "..", "..")
@@ -123,7 +124,7 @@ ICONS = {
     "menuIconMoreGames": "games", "menuIconAccount": "person_remove", "menuIconInfo": "info",
     "menuIconArcade": "flag", "menuIconFree": "all_inclusive", "menuIconJump": "height",
     "menuIconFlip": "autorenew", "menuIconTricks": "sports_gymnastics",
-    "menuIconOptions": "tune", "menuIconBack": "arrow_back",
+    "menuIconOptions": "tune", "menuIconBack": "arrow_back", "menuIconLanguage": "translate",
 }
 
 
@@ -261,7 +262,7 @@ def level_page():
                          "uiPlay", "开始", font=56),
         button("buyLevelBut", (0, -360), (480, 120), ORANGE, bind("buyLevel"), [
             icon("icon", (-175, 0), 76, "menuIconLock"),
-            text("caption", (-60, 0), (130, 100), "解锁", 48),
+            text("caption", (-55, 0), (150, 100), "解锁", 48),
             text("buyLevelButText", (85, 0), (150, 100), "0", 48, GOLD_TEXT),
             icon("coin", (190, 0), 64, "uiCoin")], active=False),
         icon_text_button("quitBut", (115, 70), (200, 90), GREY, bind("askQuit"), "menuIconQuit",
@@ -290,7 +291,7 @@ def track(prefix, buy_name, price_name, title, title_icon, y, colors):
                [icon("icon", (0, 0), 70, "menuIconPlus")], active=False),
         button(buy_name, (0, -110), (360, 90), ORANGE, bind(op[2]), [
             icon("icon", (-140, 0), 60, "menuIconUpgrade"),
-            text("caption", (-55, 0), (100, 80), "升级", 40),
+            keyed_label(text("caption", (-55, 0), (100, 80), "升级", 40), "menu.upgradeBuy"),
             text(price_name, (55, 0), (110, 80), "0", 42, GOLD_TEXT),
             icon("coin", (135, 0), 56, "uiCoin")]),
     ])
@@ -408,6 +409,13 @@ def setting_row(y, sprite, caption, value_name, op):
     ]
 
 
+def language_row():
+    """Chinese or English: the button names the language shown, in its own words."""
+    row = setting_row(-220, "menuIconLanguage", "语言", "languageText", "changeLanguage")
+    row[-1]["children"][0]["components"][1]["text"] = "中文"
+    return row
+
+
 def publisher_entry(name, y, sprite, words, type_name):
     comps = [{"type": "UiButton"}]
     if service(type_name):
@@ -426,6 +434,7 @@ def settings_page():
                             "changeGraphicQuality")
     children += setting_row(-100, "menuIconRecord", "录制回放", "recordGameplayButText",
                             "changeRecordGameplay")
+    children += language_row()
     children += [
         icon_text_button("replayTutorialBut", (330, 260), (460, 90), BLUE, bind("replayTutorial"),
                          "menuIconTutorial", "重玩教程", font=42),
@@ -583,7 +592,7 @@ def menu_manager():
     c["flipSpeedPriceText"] = Ref("flipSpeedPriceText")
     c["statsValues"] = [Ref("statsValues%d" % i) for i in range(7)]
     for f in ["settingMusicText", "settingAudioEffectsText", "settingsGraphicsQText",
-              "recordGameplayButText"]:
+              "recordGameplayButText", "languageText"]:
         c[f] = Ref(f)
     c["trickBut"] = [Ref("trickBut%d" % t) for t in range(6)]
     c["trickButColors"] = TRICK_COLORS
@@ -672,7 +681,7 @@ def menu_scene(show_page=None):
         menu_manager(),
     ]
     doc = {"$comment": "The menu: the menu bar and the pages of menuManager over the sky; the "
-                       "wardrobe's hero in the scene.", "objects": objects}
+                       "wardrobe's hero in the scene.", "objects": localize_labels(objects)}
     return resolve(doc)
 
 
