@@ -24,8 +24,10 @@ struct LabelLayout {
 };
 
 // The layout of `text` (colour markup taken as tags) at `fontSize` canvas units per em, in
-// `rect`. `font` nullptr: the default font.
+// `rect`, on a screen of `pixelsPerUnit` pixels per canvas unit: glyphs are rasterized at whole
+// pixel sizes, so a text that fits on one screen may break a line on another. `font` nullptr:
+// the default font.
 LabelLayout layOutLabel(const std::string& text, const Font* font, float fontSize,
-                        TextAlign alignment, const Rect& rect);
+                        TextAlign alignment, const Rect& rect, float pixelsPerUnit = 1);
 
 }  // namespace rf

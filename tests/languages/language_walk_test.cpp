@@ -10,6 +10,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -82,10 +84,16 @@ std::string utf8(char32_t c) {
   return out;
 }
 
-// What is wrong with a label as shown: empty when nothing.
-std::string labelFault(const Text& t, const Rect& rect, bool chinese) {
-  const LabelLayout l = layOutLabel(t.text, t.font, static_cast<float>(t.fontSize), t.alignment,
-                                    rect);
+// The screens a label must fit on, as pixels per canvas unit: from a 1280 x 720 window with a
+// button shrunk while pressed (0.6) to a 2560 x 1440 one (1.33) and beyond. Glyphs are made at
+// whole pixel sizes, hinted, so a text's width does not scale exactly with the screen: a label
+// is laid out at every pixel size its font takes in that range.
+constexpr float kSmallestScale = 0.6f, kLargestScale = 1.4f;
+
+// What is wrong with a label as shown on a screen of `scale` pixels per unit: empty when nothing.
+std::string labelFaultAt(const Text& t, const Rect& rect, bool chinese, float scale) {
+  const float size = static_cast<float>(t.fontSize);
+  const LabelLayout l = layOutLabel(t.text, t.font, size, t.alignment, rect, scale);
   std::ostringstream out;
   if (!l.laidOut) return "no font to lay it out with";
   for (char32_t c : l.missing) out << "no glyph for '" << utf8(c) << "'; ";
@@ -95,11 +103,12 @@ std::string labelFault(const Text& t, const Rect& rect, bool chinese) {
         out << "untranslated; ";
         break;
       }
-  const float slack = kSlack * static_cast<float>(t.fontSize);
+  const float slack = kSlack * size;
   if (l.ink.min.x <= l.ink.max.x) {
     if (l.ink.min.x < rect.min.x - slack || l.ink.max.x > rect.max.x + slack)
       out << "drawn " << l.ink.max.x - l.ink.min.x << " wide in " << rect.size().x << " (from "
-          << l.ink.min.x - rect.min.x << " to " << l.ink.max.x - rect.max.x << " past its edges); ";
+          << l.ink.min.x - rect.min.x << " to " << l.ink.max.x - rect.max.x
+          << " past its edges); ";
     if (l.ink.min.y < rect.min.y - slack || l.ink.max.y > rect.max.y + slack)
       out << "drawn " << l.ink.max.y - l.ink.min.y << " high (" << l.lines << " lines) in "
           << rect.size().y << "; ";
@@ -107,13 +116,25 @@ std::string labelFault(const Text& t, const Rect& rect, bool chinese) {
   // A word the line breaking had to cut: wider alone than the label.
   std::istringstream words(stripColorMarkup(t.text));
   for (std::string word; words >> word;) {
-    const LabelLayout w = layOutLabel(word, t.font, static_cast<float>(t.fontSize),
-                                      TextAlign::MiddleLeft, {Vec2(0), Vec2(1e5f, rect.size().y)});
-    if (w.ink.max.x - w.ink.min.x > rect.size().x + slack)
-      out << "the word '" << word << "' is " << w.ink.max.x - w.ink.min.x << " wide in "
-          << rect.size().x << "; ";
+    const LabelLayout alone = layOutLabel(word, t.font, size, TextAlign::MiddleLeft,
+                                          {Vec2(0), Vec2(rect.size().x, 1e5f)}, scale);
+    if (alone.lines > 1 && !std::any_of(word.begin(), word.end(), [](char c) { return c & 0x80; }))
+      out << "the word '" << word << "' is cut in " << alone.lines << " in " << rect.size().x
+          << "; ";
   }
   return out.str();
+}
+
+// The faults of a label at the first pixel size it has any at.
+std::string labelFault(const Text& t, const Rect& rect, bool chinese) {
+  const float size = static_cast<float>(t.fontSize);
+  const int from = static_cast<int>(std::lround(size * kSmallestScale));
+  const int to = static_cast<int>(std::lround(size * kLargestScale));
+  for (int px = std::max(from, 1); px <= to; ++px) {
+    const std::string fault = labelFaultAt(t, rect, chinese, static_cast<float>(px) / size);
+    if (!fault.empty()) return fault + "at " + std::to_string(px) + " pixels an em; ";
+  }
+  return {};
 }
 
 // The walk's judge on labels made to fail and to pass.
@@ -130,7 +151,7 @@ TEST(LabelFault, TellsAMissingGlyphAnOverflowAndAnUntranslatedText) {
       {"<color=#FF6B6B>Landing</color> + 12 pts", 600, 60, false, ""},
       {"开始", 200, 60, false, "untranslated"},
       {"Unlock every level now", 200, 60, false, "high"},  // wraps into lines the label lacks
-      {"Unlockeverylevelnow", 200, 200, false, "wide"},    // one word: broken, and too wide?
+      {"Unlockeverylevelnow", 200, 200, false, "cut"},  // one word the line breaking cuts
       {"Notes \xf0\x9d\x84\x9e", 400, 60, false, "no glyph"},
   };
   for (const Case& c : cases) {

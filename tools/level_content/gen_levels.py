@@ -668,10 +668,13 @@ def game_page(stance_sprite):
 
 
 def page_button(name, pos, size, color, icon, text, down, icon_size=90, font=50, active=True):
-    """A labelled button of the pause and fall pages."""
+    """A labelled button of the pause and fall pages: the icon at the left, the caption centred
+    in the room right of it (so that a longer wording never runs into the icon)."""
+    left, right = -size[0] / 2 + 30 + icon_size + 4, size[0] / 2 - 8
     return touch_button(name, rect(pos=pos, size=size), "uiPanel", color, icon, icon_size,
                         down=down, active=active, icon_pos=(-size[0] / 2 + 30 + icon_size / 2, 0),
-                        first=ui("caption", rect(pos=(34, 0), size=(size[0] - 120, size[1])),
+                        first=ui("caption", rect(pos=((left + right) / 2, 0),
+                                                 size=(right - left, size[1])),
                                  [label(text, font)]))
 
 

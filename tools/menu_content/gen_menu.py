@@ -254,9 +254,10 @@ def level_page():
             ui("sunImage", rect(pos=(-55, 0), size=(64, 64)), [image("menuIconSun", "#FFD54F")]),
             ui("moonImage", rect(pos=(55, 0), size=(64, 64)),
                [image("menuIconMoon", "#B3C7FF")])]),
-        icon_text_button("arcadeModeBut", (-430, -412), (250, 100), BLUE, bind("changeGameMode", 0),
+        # Wide enough for the English mode names at every screen size.
+        icon_text_button("arcadeModeBut", (-445, -412), (270, 100), BLUE, bind("changeGameMode", 0),
                          "menuIconArcade", "闯关"),
-        icon_text_button("freeModeBut", (-160, -412), (250, 100), BLUE, bind("changeGameMode", 1),
+        icon_text_button("freeModeBut", (-165, -412), (270, 100), BLUE, bind("changeGameMode", 1),
                          "menuIconFree", "自由"),
         icon_text_button("playButton", (330, -412), (400, 112), GREEN, bind("loadLevel"),
                          "uiPlay", "开始", font=56),

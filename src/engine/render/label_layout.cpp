@@ -15,19 +15,18 @@ bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == 0x3
 }  // namespace
 
 LabelLayout layOutLabel(const std::string& text, const Font* font, float fontSize,
-                        TextAlign alignment, const Rect& rect) {
+                        TextAlign alignment, const Rect& rect, float pixelsPerUnit) {
   // One engine for the process: faces and glyphs are kept between calls, as the renderer keeps
   // them between frames.
   static engine::gl::TextEngine engine;
   engine.beginFrame();
   LabelLayout out;
   FT_Face face = engine.face(font ? font->file : std::string());
-  if (!face || !(fontSize > 0)) return out;
+  if (!face || !(fontSize > 0) || !(pixelsPerUnit > 0)) return out;
   out.laidOut = true;
   engine::gl::TextStyle style;
   style.fontSize = fontSize;
-  // The reference resolution's pixels: whole-pixel glyph sizes as a 1920 x 1080 screen has them.
-  style.pixelsPerUnit = 1;
+  style.pixelsPerUnit = pixelsPerUnit;
   style.alignment = alignment;
   const std::vector<TextRun> runs = parseColorMarkup(text, Color{1, 1, 1, 1});
   const std::vector<engine::gl::GlyphQuad> quads =
