@@ -18,6 +18,7 @@
 #include "platform/time.h"
 #include "scenery/audio_effects.h"
 #include "ui/button.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -156,6 +157,11 @@ void levelManager::describe(Fields& f) {
 
 void levelManager::awake() {
   currentLevelManager = this;
+  const std::string trickLine =
+      localWords("level.trickPoints", "<color=#ff1a66>技巧</color> + {0} 分");
+  const size_t points = trickLine.find("{0}");
+  trickLinePrefix = trickLine.substr(0, points);
+  trickLineSuffix = points == std::string::npos ? std::string() : trickLine.substr(points + 3);
   // The level's speed is in force from its first frame on (start() runs within that frame,
   // after its length in game time is taken), so that the game time of the level's frames, and
   // with it the step a press falls on, is the same at every frame rate.
@@ -263,13 +269,12 @@ void levelManager::fixedUpdate() {
   // allocate nothing.
   Text* line = jumpInfoText[0].get();
   if (!line) return;
-  static constexpr std::string_view kTrickPrefix = "<color=#ff1a66>技巧</color> + ";
   char digits[16];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<int>(flipScore));
   std::string& text = line->text;
-  text.assign(kTrickPrefix);
+  text.assign(trickLinePrefix);
   text.append(digits, end);
-  text.append(" 分");
+  text.append(trickLineSuffix);
 }
 
 // The loading overlay only shows: it fades per frame, in game time (it waits while paused).

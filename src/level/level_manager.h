@@ -66,6 +66,10 @@ class levelManager : public Component {
   Ref<Text> pausePage_bestScoreText;
   Ref<RectTransform> pausePage_coinIcon;
   std::vector<Ref<Text>> jumpInfoText = std::vector<Ref<Text>>(3);
+  // The trick line's wording around its points, in the level's language, taken when the level
+  // wakes: the line is written at every fixed step without allocating.
+  std::string trickLinePrefix;
+  std::string trickLineSuffix;
   Ref<Object> backPosBut;
   Ref<Object> nextPosBut;
   Ref<Object> recordedBut;

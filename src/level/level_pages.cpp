@@ -19,6 +19,7 @@
 #include "services/ads_manager.h"
 #include "services/open_ad.h"
 #include "ui/button.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -124,10 +125,11 @@ void levelManager::showFallPage() {
   playEffect(*this, 9);
   show(gamePage, false);
   setBlur(true);
-  setText(endPage_scoreText, "得分: " + std::to_string(score));
+  setText(endPage_scoreText, localFormat("level.fallScore", "得分: {0}", {std::to_string(score)}));
   Banking b;
   bankBestScore(score, b);
-  setText(endPage_bestScoreText, "最好得分: " + std::to_string(bestScore()));
+  setText(endPage_bestScoreText,
+          localFormat("level.fallBestScore", "最好得分: {0}", {std::to_string(bestScore())}));
   bankCoins(coinCount, b);
   b.store();
   setText(fallPage_coinText, std::to_string(stats().coinCount));
@@ -151,8 +153,10 @@ void levelManager::pauseOn() {
     for (size_t i : {4, 5, 6})
       if (RectTransform* r = rect(child(pausePage, i))) r->anchoredPosition.y = -96;
   } else {
-    setText(pausePage_scoreText, "分数: " + std::to_string(score));
-    setText(pausePage_bestScoreText, "最好分数: " + std::to_string(bestScore()));
+    setText(pausePage_scoreText,
+            localFormat("level.pauseScore", "分数: {0}", {std::to_string(score)}));
+    setText(pausePage_bestScoreText,
+            localFormat("level.pauseBestScore", "最好分数: {0}", {std::to_string(bestScore())}));
     setText(pausePage_coinText, std::to_string(coinCount));
     alignCoinCountTxt(pausePage_coinText, pausePage_coinIcon);
   }

@@ -12,6 +12,7 @@
 #include "platform/settings_store.h"
 #include "scenery/audio_effects.h"
 #include "tutorial/jump_helper.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -93,14 +94,16 @@ void levelManager::heroLanding(Vec3 landingPosition, Vec3 landingPosition1, int 
   setText(scoreText, std::to_string(score));
   flipScore = 0;
 
-  const std::string landingLine = "<color=#FF6B6B>落地</color> + " + std::to_string(points) + " 分";
+  const std::string landingLine = localFormat(
+      "level.landing", "<color=#FF6B6B>落地</color> + {0} 分", {std::to_string(points)});
   Text* line0 = jumpInfoText[0].get();
   if (flipCount > 1) {
     if (jumpInfoText[2] && line0) jumpInfoText[2]->text = line0->text;
-    std::string what = flipCount == 2   ? "双翻转</color>"
-                       : flipCount == 3 ? "三翻转</color>"
-                                        : std::to_string(flipCount) + "x 翻转</color>";
-    if (line0) line0->text = kSomersaultColour + what;
+    std::string what = flipCount == 2 ? localWords("level.doubleFlip", "双翻转")
+                       : flipCount == 3
+                           ? localWords("level.tripleFlip", "三翻转")
+                           : localFormat("level.flips", "{0}x 翻转", {std::to_string(flipCount)});
+    if (line0) line0->text = kSomersaultColour + what + "</color>";
     setText(jumpInfoText[1], landingLine);
   } else if (points >= 1) {
     if (jumpInfoText[1] && line0) jumpInfoText[1]->text = line0->text;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/time.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -40,18 +41,19 @@ void localCoinMng::scoreIncrement(int flipCount, float height, float distance) {
       t->text.clear();
     }
   int sum = 0;
-  auto write = [&](const char* text, int coins) {
+  auto write = [&](const char* key, const char* english, int coins) {
     if (static_cast<size_t>(currentNotificTxt) < notificTxt.size())
-      if (Text* t = notificTxt[static_cast<size_t>(currentNotificTxt)].get()) t->text = text;
+      if (Text* t = notificTxt[static_cast<size_t>(currentNotificTxt)].get())
+        t->text = localWords(key, english);
     ++currentNotificTxt;
     sum += coins;
   };
   if (flipCount == 3)
-    write("Triple flip + 9", 9);
+    write("coins.tripleFlip", "Triple flip + 9", 9);
   else if (flipCount == 2)
-    write("Double flip + 3", 3);
-  if (height < 3) write("Height + 1", 1);
-  if (distance > 7) write("Distance + 1", 1);
+    write("coins.doubleFlip", "Double flip + 3", 3);
+  if (height < 3) write("coins.height", "Height + 1", 1);
+  if (distance > 7) write("coins.distance", "Distance + 1", 1);
   if (currentNotificTxt > 0) invoke("hideNotificStart", 3, [this] { hideNotificStart(); });
   coinCount += sum;
   if (coinTxt) coinTxt->text = std::to_string(coinCount);

@@ -15,6 +15,7 @@
 #include "services/service_ids.h"
 #include "services/social_manager.h"
 #include "ui/button.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -98,6 +99,7 @@ menuManager::menuManager() {
   registerMethod("changeGraphicQuality", &menuManager::changeGraphicQuality);
   registerMethod("changeRecordGameplay", &menuManager::changeRecordGameplay);
   registerMethod("changeGhosts", &menuManager::changeGhosts);
+  registerMethod("changeLanguage", &menuManager::changeLanguage);
   registerMethod("askQuit", &menuManager::askQuit);
   registerMethod("cancelQuit", &menuManager::cancelQuit);
   registerMethod("quitGame", &menuManager::quitGame);
@@ -114,6 +116,7 @@ void menuManager::describe(Fields& f) {
             flipSpeedPlusBuyBut, jumpPowerCells, flipSpeedCells, jumpPowerCellColor,
             flipSpeedCellColor, jumpPowerPriceText, flipSpeedPriceText, statsValues,
             settingMusicText, settingAudioEffectsText, settingsGraphicsQText, recordGameplayButText,
+            languageText,
             trickBut, trickButColors, shopHeroMeshRenderer, skinColorBorder, hairColorBorder,
             clothBorder, skinColorCells, hairColorCells, clothPageStatusText, clothPageIndex,
             clothPageIndexMax, clothBut, clothPageBackBut, clothPageNextBut, sunImage, moonImage,
@@ -272,8 +275,9 @@ void menuManager::refreshLevelPage() {
     show(freeModeBut, true);
     show(levelNamePanel, true);
     show(playButton, true);
-    setText(levelNameText, "关卡 " + std::to_string(current + 1));
-    const std::string best = "最好成绩: " + std::to_string(level->score);
+    setText(levelNameText, localFormat("menu.levelName", "关卡 {0}", {std::to_string(current + 1)}));
+    const std::string best =
+        localFormat("menu.bestScore", "最好成绩: {0}", {std::to_string(level->score)});
     setText(bestScoreLevelText, best);
     fitBestScorePanel(levelBestScorePanel, best);
     const bool free = globalManager::gameMode == globalManager::gameModeInfo::free;

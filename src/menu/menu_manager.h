@@ -92,6 +92,7 @@ class menuManager : public Component {
   Ref<Text> settingAudioEffectsText;
   Ref<Text> settingsGraphicsQText;
   Ref<Text> recordGameplayButText;
+  Ref<Text> languageText;  // the language row's button: the language shown, in its own words
 
   // --- tricks -------------------------------------------------------------------------------
   // By trick number; child 1 of each is its price tag, whose child 0 holds the price text.
@@ -124,6 +125,7 @@ class menuManager : public Component {
   Ref<Object> noticePage;       // what the save has to tell the player, with noticeCloseBut
   Ref<Text> noticeText;
   float noticeCheckIn = 0;  // real seconds until the save status is looked at again
+  int noticeSays = 0;       // which sentence noticeText holds, to write it again in a new language
   // What the player has been told this run: the save's start-up notice, and the save status
   // last told (a SaveStatus; saving: none). Told once per run, not at every menu entry.
   inline static bool startupNoticeTold = false;
@@ -187,11 +189,15 @@ class menuManager : public Component {
   void muteAudioSources();
   void setQualityLevel();
   void screenOptimize();
+  // Chinese <-> English: stored, then every label and the page shown are written again.
+  void changeLanguage();
 
   // --- the save's notices (menu_notice.cpp) -------------------------------------------------
   void showStartupNotice();
   void checkSaveStatus(float unscaledSeconds);
   void closeNotice();
+  // noticeText's sentence again, in the language selected now.
+  void refreshNotice();
 
  private:
   // Page refreshes, run by updatePage.

@@ -8,6 +8,7 @@
 #include "menu/menu_widgets.h"
 #include "platform/settings_store.h"
 #include "platform/static_state.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -19,19 +20,33 @@ constexpr float kStatusCheckSeconds = 1;
 
 const bool kResetListed = addStaticStateReset(&menuManager::resetForTests);
 
-// The sentence for a status that keeps nothing, or empty for `saving`.
+// The sentence for a status that keeps nothing, or empty for `saving`, in the player's language.
 std::string statusSentence(int status) {
   switch (static_cast<SaveStatus>(status)) {
     case SaveStatus::saving:
       return {};
     case SaveStatus::retrying:
-      return "Progress cannot be saved right now; the game keeps trying.";
+      return localWords("notice.retrying",
+                        "Progress cannot be saved right now; the game keeps trying.");
     case SaveStatus::readOnly:
-      return "The save cannot be written: progress from now on will not be kept.";
+      return localWords("notice.readOnly",
+                        "The save cannot be written: progress from now on will not be kept.");
     case SaveStatus::memoryOnly:
-      return "No save can be used: progress will not be kept.";
+      return localWords("notice.memoryOnly", "No save can be used: progress will not be kept.");
   }
   return {};
+}
+
+// What noticeText says (menuManager::noticeSays): nothing, the start-up notice, or the sentence
+// of a save status (kSaysStatus + the status).
+constexpr int kSaysNothing = 0;
+constexpr int kSaysStartup = 1;
+constexpr int kSaysStatus = 2;
+
+// The start-up notice in the player's language: the store tells it in English, with the paths
+// and the system's reasons, which the Chinese wording keeps after a sentence of its own.
+std::string startupSentence() {
+  return localFormat("notice.startup", "{0}", {startupNotice()});
 }
 
 }  // namespace
@@ -48,7 +63,8 @@ void menuManager::showStartupNotice() {
   // The notice already says how the save stands at start: a status it explains is not told a
   // second time.
   saveStatusTold = static_cast<int>(settings().saveStatus());
-  setText(noticeText, notice);
+  noticeSays = kSaysStartup;
+  setText(noticeText, startupSentence());
   show(noticePage, true);
 }
 
@@ -63,9 +79,13 @@ void menuManager::checkSaveStatus(float unscaledSeconds) {
   const std::string sentence = statusSentence(status);
   if (sentence.empty()) {
     // Saving again: a sentence that said otherwise is no longer true.
-    if (noticeText && !told.empty() && noticeText->text == told) show(noticePage, false);
+    if (noticeText && !told.empty() && noticeText->text == told) {
+      show(noticePage, false);
+      noticeSays = kSaysNothing;
+    }
     return;
   }
+  noticeSays = kSaysStatus + status;
   setText(noticeText, sentence);
   show(noticePage, true);
 }
@@ -73,6 +93,14 @@ void menuManager::checkSaveStatus(float unscaledSeconds) {
 void menuManager::closeNotice() {
   playEffect(*this, 7);
   show(noticePage, false);
+  noticeSays = kSaysNothing;
+}
+
+void menuManager::refreshNotice() {
+  if (noticeSays == kSaysStartup)
+    setText(noticeText, startupSentence());
+  else if (noticeSays >= kSaysStatus)
+    setText(noticeText, statusSentence(noticeSays - kSaysStatus));
 }
 
 }  // namespace rf

@@ -1,10 +1,15 @@
-// Page 4, the settings: music, sound effects, graphics quality and the recording of jumps, each
-// one field of the saved settings and one key; and what the menu applies of them at its start.
+// Page 4, the settings: music, sound effects, graphics quality, the recording of jumps and the
+// language, each one field of the saved settings and one key; and what the menu applies of them
+// at its start.
+#include <string>
+
 #include "menu/menu_manager.h"
 #include "menu/menu_widgets.h"
 #include "platform/rendering.h"
 #include "platform/settings_store.h"
 #include "scenery/audio_effects.h"
+#include "services/common_const.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -15,7 +20,9 @@ namespace {
 constexpr int kClick = 7;
 constexpr int kSettingsPage = 4;
 
-const char* onOff(bool on) { return on ? "开" : "关"; }
+std::string onOff(bool on) {
+  return on ? localWords("menu.on", "开") : localWords("menu.off", "关");
+}
 
 }  // namespace
 
@@ -25,16 +32,18 @@ void menuManager::refreshSettingsPage() {
   setText(settingAudioEffectsText, onOff(!gs.muteAudioEffects));
   switch (gs.glQuality) {
     case graphicQuality::high:
-      setText(settingsGraphicsQText, "高");
+      setText(settingsGraphicsQText, localWords("menu.qualityHigh", "高"));
       break;
     case graphicQuality::normal:
-      setText(settingsGraphicsQText, "中");
+      setText(settingsGraphicsQText, localWords("menu.qualityNormal", "中"));
       break;
     case graphicQuality::low:
-      setText(settingsGraphicsQText, "低");
+      setText(settingsGraphicsQText, localWords("menu.qualityLow", "低"));
       break;
   }
   setText(recordGameplayButText, onOff(gs.captureFlip));
+  // The language shown, named in its own words, as language switches name them.
+  setText(languageText, localWords("menu.language", "中文"));
 }
 
 void menuManager::changeAudioMusicState() {
@@ -97,6 +106,22 @@ void menuManager::changeRecordGameplay() {
   gs.captureFlip = !gs.captureFlip;
   settings().setInt("captureFlip", gs.captureFlip ? 1 : 0);
   updatePage(kSettingsPage);
+}
+
+void menuManager::changeLanguage() {
+  playEffect(*this, kClick);
+  settingsInfo& gs = gameSettings();
+  gs.chineseLanguage = !gs.chineseLanguage;
+  settings().setInt("language", gs.chineseLanguage ? 0 : 1);
+  CommonConst::Instance().isChinesization = gs.chineseLanguage;
+  relabelAll();
+  // The texts this driver builds: the menu bar's, the page shown and what the notice says. The
+  // page is shown anew, so that what its objects write when they appear (the support address)
+  // is written in the new language too.
+  show(at(menuPages, currentPage), false);
+  updateMenuBar();
+  updatePage(currentPage);
+  refreshNotice();
 }
 
 void menuManager::screenOptimize() {

@@ -4,6 +4,7 @@
 
 #include "services/open_ad.h"
 #include "services/service_ids.h"
+#include "ui/local_text.h"
 
 namespace rf {
 
@@ -37,7 +38,8 @@ void EmailManager::setEmail(const std::string& value) {
     hideEntry(*this);
     return;
   }
-  if (EmailNum) EmailNum->text = "客服邮箱：" + value + "@" + mailDomain_;
+  if (EmailNum)
+    EmailNum->text = localFormat("menu.supportMail", "客服邮箱：{0}", {value + "@" + mailDomain_});
 }
 
 void EmailManager::SetEmail(const std::string& EmailManagerName, const std::string& SetMethod,

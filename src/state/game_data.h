@@ -98,9 +98,14 @@ struct settingsInfo {
   // --- ghosts (src/ghost) ---
   bool ghostsOn = true;  // the ghost of a position's best jump plays beside the hero
 
+  // --- language ---
+  // The texts in Chinese (true) or English: the key "language" (0 Chinese, 1 English) once the
+  // player chose on the settings page, the system's language until then.
+  bool chineseLanguage = false;
+
   void describe(Fields& f) {
     RF_FIELDS(f, jumpHelpCompleted, muteMusic, muteAudioEffects, glQuality, screenAspectRatio,
-              defaultScreenWidth, defaultScreenHeight, captureFlip);
+              defaultScreenWidth, defaultScreenHeight, captureFlip, chineseLanguage);
     RF_FIELDS(f, ghostsOn);
   }
 };

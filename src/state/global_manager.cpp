@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "platform/static_state.h"
+#include "services/common_const.h"
 
 namespace rf {
 
@@ -81,6 +83,10 @@ void globalManager::awake() {
 
   gs.captureFlip = flag("captureFlip", 1);
   gs.ghostsOn = flag("ghostsOn", 1);
+  // Before any label of the scene wakes: this object comes first in every scene.
+  gs.chineseLanguage = store.hasKey("language") ? store.getInt("language", 1) == 0
+                                                : CommonConst::chineseFor(systemLanguage());
+  CommonConst::Instance().isChinesization = gs.chineseLanguage;
   gs.jumpHelpCompleted = flag("jumpHelpCompleted");
   stats.coinCount = store.getInt("coinCount", 0);
 

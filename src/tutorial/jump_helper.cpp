@@ -1,18 +1,25 @@
 #include "tutorial/jump_helper.h"
 
+#include <string>
+
 #include "level/level_manager.h"
 #include "platform/time.h"
 #include "ui/button.h"
+#include "ui/local_text.h"
 #include "ui/scene_widgets.h"
 
 namespace rf {
 
 namespace {
 
+// The hints, keyed by their Chinese wording: the hint page's label starts with the first.
 constexpr const char* kHold = "按住";
 constexpr const char* kReleaseToJump = "释放以跳跃";
 constexpr const char* kReleaseToFinish = "释放以完成";
 constexpr const char* kTutorialOver = "教程结束，好好享受你的游戏";
+
+// A hint in the player's language.
+std::string hint(const char* chinese) { return localWords(chinese, chinese); }
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr float kMenuDelay = 3;  // seconds of game time the closing message shows
 
@@ -78,7 +85,7 @@ void jumpHelper::fixedUpdate() {
       }
       timer = 0;
       time().setTimeScale(0);
-      if (helpText) helpText->text = kReleaseToJump;
+      if (helpText) helpText->text = hint(kReleaseToJump);
       helpStep = 3;
       setFill(1);
       playPage("releaseButton");
@@ -94,7 +101,7 @@ void jumpHelper::fixedUpdate() {
       time().setTimeScale(0);
       showPage(true);
       dontUpdateStep = true;
-      if (helpText) helpText->text = kHold;
+      if (helpText) helpText->text = hint(kHold);
       show(jumpButtonIcon, false);
       show(flipButtonIcon, true);
       showFirstFlipButton(true);
@@ -110,7 +117,7 @@ void jumpHelper::fixedUpdate() {
       time().setTimeScale(0);
       showPage(true);
       dontUpdateStep = true;
-      if (helpText) helpText->text = kReleaseToFinish;
+      if (helpText) helpText->text = hint(kReleaseToFinish);
       setFill(1);
       playPage("releaseButton");
       return;
@@ -122,7 +129,7 @@ void jumpHelper::fixedUpdate() {
 void jumpHelper::setHelpStep(int number) {
   setFill(0);
   if (number == 0) {
-    if (helpText) helpText->text = kHold;
+    if (helpText) helpText->text = hint(kHold);
     setTextColor(kWhite);
     startPageAnimation();
     showJumpButton(true);
@@ -172,7 +179,7 @@ void jumpHelper::setHelpStep(int number) {
 
 void jumpHelper::resetHelper() {
   show(skipBut, true);
-  if (helpText) helpText->text = kHold;
+  if (helpText) helpText->text = hint(kHold);
   setTextColor(kWhite);
   showPage(true);
   startPageAnimation();
@@ -198,7 +205,7 @@ void jumpHelper::completeTutorial() {
   if (helpText)
     if (auto r = helpText->object().getComponent<RectTransform>()) r->anchoredPosition.x = 0;
   setTextColor(horizontalStartColor);
-  if (helpText) helpText->text = kTutorialOver;
+  if (helpText) helpText->text = hint(kTutorialOver);
   showPage(true);
   // The hints are over. A count still running (a landing while a bar fills) would otherwise go
   // on into a freeze under the closing message, and the menu waits for game time.

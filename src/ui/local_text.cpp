@@ -43,13 +43,22 @@ std::string localFormat(const std::string& key, const std::string& fallback,
   return out;
 }
 
+void relabelAll() {
+  for (Object* o : world().allObjects())
+    for (const auto& c : o->components())
+      if (auto* local = dynamic_cast<LocalText*>(c.get()); local && local->alive())
+        local->relabel();
+}
+
 void LocalText::describe(Fields& f) {
   RF_FIELDS(f, localText, localTextMeshUI, localTextMesh, textName, isChinesization);
 }
 
-void LocalText::awake() {
+void LocalText::awake() { relabel(); }
+
+void LocalText::relabel() {
   isChinesization = CommonConst::Instance().isChinesization;
-  if (!keyFromLabel()) textName = object().name();
+  if (!keyFromLabel() && textName.empty()) textName = object().name();
   findLabels();
   UpdataLocalText();
   UpdatalocalTextMeshUI();
@@ -62,25 +71,29 @@ void LocalText::findLabels() {
   localTextMesh = object().getComponent<TextMesh>();
 }
 
-void LocalText::apply(std::string& label) {
-  if (keyFromLabel()) textName = label;
+void LocalText::apply(std::string& label, Keyed& keyed) {
+  if (keyFromLabel()) {
+    if (!keyed.known || label != keyed.shown) keyed.key = label;
+    keyed.known = true;
+    textName = keyed.key;
+  }
   const std::vector<std::string>* entry =
       JsonDataManager::Instance().FindLocalizationText(textName, kSceneId);
-  if (!entry) return;
   const size_t language = isChinesization ? 0 : 1;
-  if (language < entry->size()) label = (*entry)[language];
+  if (entry && language < entry->size()) label = (*entry)[language];
+  keyed.shown = label;
 }
 
 void LocalText::UpdataLocalText() {
-  if (localText) apply(localText->text);
+  if (localText) apply(localText->text, text_);
 }
 
 void LocalText::UpdatalocalTextMeshUI() {
-  if (localTextMeshUI) apply(localTextMeshUI->text);
+  if (localTextMeshUI) apply(localTextMeshUI->text, meshUI_);
 }
 
 void LocalText::UpdatalocalTextMesh() {
-  if (localTextMesh) apply(localTextMesh->text);
+  if (localTextMesh) apply(localTextMesh->text, mesh_);
 }
 
 }  // namespace rf

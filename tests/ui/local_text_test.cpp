@@ -146,5 +146,49 @@ TEST_F(LocalTextTest, CodeBuiltTextsTakeTheWordingAndTheirArguments) {
   EXPECT_EQ(localWords("nothing", "x"), "x");
 }
 
+// The language switch: every localized label, shown or hidden, follows it and comes back; a
+// text the code wrote into a LocalText2 label since becomes its key.
+TEST_F(LocalTextTest, ARelabelFollowsTheLanguageBothWaysAndKeepsEachLabelsKey) {
+  CommonConst::Instance().isChinesization = true;
+  Labels byLabel = make<LocalText2>("x", "play");
+  Labels byName = make<LocalText>("title", "scene text");
+  Labels hidden = make<LocalText2>("y", "title");
+  hidden.text->object().setActive(false);
+  Labels none = make<LocalText2>("z", "no entry");
+  ASSERT_EQ(byLabel.text->text, "开始");
+
+  struct Step {
+    bool chinese;
+    const char *byLabel, *byName, *hidden;
+  };
+  for (const Step& step : {Step{false, "Play", "Title", "Title"}, Step{true, "开始", "标题", "标题"},
+                           Step{false, "Play", "Title", "Title"}}) {
+    CommonConst::Instance().isChinesization = step.chinese;
+    relabelAll();
+    EXPECT_EQ(byLabel.text->text, step.byLabel);
+    EXPECT_EQ(byLabel.mesh->text, step.byLabel);
+    EXPECT_EQ(byName.meshUI->text, step.byName);
+    EXPECT_EQ(hidden.text->text, step.hidden);
+    EXPECT_EQ(none.text->text, "no entry");
+    EXPECT_EQ(byLabel.local->isChinesization, step.chinese);
+  }
+
+  byLabel.text->text = "title";  // the code writes another key
+  CommonConst::Instance().isChinesization = true;
+  relabelAll();
+  EXPECT_EQ(byLabel.text->text, "标题");
+  EXPECT_EQ(byLabel.mesh->text, "开始") << "each label has its own key";
+}
+
+TEST(CommonConstTest, ChineseForEveryZhLanguageOnly) {
+  struct Case {
+    const char* code;
+    bool chinese;
+  };
+  for (const Case& c : {Case{"zh", true}, Case{"zho", true}, Case{"en", false},
+                        Case{"", false}, Case{"z", false}, Case{"ja", false}})
+    EXPECT_EQ(CommonConst::chineseFor(c.code), c.chinese) << c.code;
+}
+
 }  // namespace
 }  // namespace rf

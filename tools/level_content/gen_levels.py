@@ -209,6 +209,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, Ref,  # noqa: E402,F401
                       dump, image, label, obj, r, rect, resolve, shade, touch_button, ui,
                       write_generated)
+from localized_labels import localize_labels  # noqa: E402
 
 def mesh(name, *materials, shadows=True):
     c = {"type": "MeshRenderer", "mesh": name, "materials": list(materials)}
@@ -667,10 +668,13 @@ def game_page(stance_sprite):
 
 
 def page_button(name, pos, size, color, icon, text, down, icon_size=90, font=50, active=True):
-    """A labelled button of the pause and fall pages."""
+    """A labelled button of the pause and fall pages: the icon at the left, the caption centred
+    in the room right of it (so that a longer wording never runs into the icon)."""
+    left, right = -size[0] / 2 + 30 + icon_size + 4, size[0] / 2 - 8
     return touch_button(name, rect(pos=pos, size=size), "uiPanel", color, icon, icon_size,
                         down=down, active=active, icon_pos=(-size[0] / 2 + 30 + icon_size / 2, 0),
-                        first=ui("caption", rect(pos=(34, 0), size=(size[0] - 120, size[1])),
+                        first=ui("caption", rect(pos=((left + right) / 2, 0),
+                                                 size=(right - left, size[1])),
                                  [label(text, font)]))
 
 
@@ -992,7 +996,7 @@ def level_scene(level):
         level_manager(level),
     ]
     doc = {"$comment": "%s: level %d, %d jump positions." % (look["name"], level, len(stations)),
-           "objects": objects}
+           "objects": localize_labels(objects)}
     return resolve(doc)
 
 

@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "scene_content"))
 from scene_ui import (MIDDLE_CENTER, MIDDLE_LEFT, MIDDLE_RIGHT, STRETCH, Own, Ref,  # noqa: E402
                       image, label, obj, r, rect, resolve, shade, ui, write_generated)
+from localized_labels import keyed_label, localize_labels  # noqa: E402
 
 GENERATED = "by tools/menu_content/gen_menu.py; edit the generator, not this file"
 REPO = os.path.join(HERE, "..", "..")
@@ -125,6 +126,7 @@ ICONS = {
     "menuIconFlip": "autorenew", "menuIconTricks": "sports_gymnastics",
     "menuIconOptions": "tune", "menuIconBack": "arrow_back",
     "menuIconGhosts": "people_outline",
+    "menuIconLanguage": "translate",
 }
 
 
@@ -254,15 +256,16 @@ def level_page():
             ui("sunImage", rect(pos=(-55, 0), size=(64, 64)), [image("menuIconSun", "#FFD54F")]),
             ui("moonImage", rect(pos=(55, 0), size=(64, 64)),
                [image("menuIconMoon", "#B3C7FF")])]),
-        icon_text_button("arcadeModeBut", (-430, -412), (250, 100), BLUE, bind("changeGameMode", 0),
+        # Wide enough for the English mode names at every screen size.
+        icon_text_button("arcadeModeBut", (-445, -412), (270, 100), BLUE, bind("changeGameMode", 0),
                          "menuIconArcade", "闯关"),
-        icon_text_button("freeModeBut", (-160, -412), (250, 100), BLUE, bind("changeGameMode", 1),
+        icon_text_button("freeModeBut", (-165, -412), (270, 100), BLUE, bind("changeGameMode", 1),
                          "menuIconFree", "自由"),
         icon_text_button("playButton", (330, -412), (400, 112), GREEN, bind("loadLevel"),
                          "uiPlay", "开始", font=56),
         button("buyLevelBut", (0, -360), (480, 120), ORANGE, bind("buyLevel"), [
             icon("icon", (-175, 0), 76, "menuIconLock"),
-            text("caption", (-60, 0), (130, 100), "解锁", 48),
+            text("caption", (-55, 0), (150, 100), "解锁", 48),
             text("buyLevelButText", (85, 0), (150, 100), "0", 48, GOLD_TEXT),
             icon("coin", (190, 0), 64, "uiCoin")], active=False),
         icon_text_button("quitBut", (115, 70), (200, 90), GREY, bind("askQuit"), "menuIconQuit",
@@ -291,7 +294,7 @@ def track(prefix, buy_name, price_name, title, title_icon, y, colors):
                [icon("icon", (0, 0), 70, "menuIconPlus")], active=False),
         button(buy_name, (0, -110), (360, 90), ORANGE, bind(op[2]), [
             icon("icon", (-140, 0), 60, "menuIconUpgrade"),
-            text("caption", (-55, 0), (100, 80), "升级", 40),
+            keyed_label(text("caption", (-55, 0), (100, 80), "升级", 40), "menu.upgradeBuy"),
             text(price_name, (55, 0), (110, 80), "0", 42, GOLD_TEXT),
             icon("coin", (135, 0), 56, "uiCoin")]),
     ])
@@ -409,6 +412,13 @@ def setting_row(y, sprite, caption, value_name, op):
     ]
 
 
+def language_row():
+    """Chinese or English: the button names the language shown, in its own words."""
+    row = setting_row(-220, "menuIconLanguage", "语言", "languageText", "changeLanguage")
+    row[-1]["children"][0]["components"][1]["text"] = "中文"
+    return row
+
+
 def publisher_entry(name, y, sprite, words, type_name):
     comps = [{"type": "UiButton"}]
     if service(type_name):
@@ -427,6 +437,7 @@ def settings_page():
                             "changeGraphicQuality")
     children += setting_row(-100, "menuIconRecord", "录制回放", "recordGameplayButText",
                             "changeRecordGameplay")
+    children += language_row()
     children += [
         icon_text_button("replayTutorialBut", (330, 260), (460, 90), BLUE, bind("replayTutorial"),
                          "menuIconTutorial", "重玩教程", font=42),
@@ -593,7 +604,7 @@ def menu_manager():
     c["flipSpeedPriceText"] = Ref("flipSpeedPriceText")
     c["statsValues"] = [Ref("statsValues%d" % i) for i in range(7)]
     for f in ["settingMusicText", "settingAudioEffectsText", "settingsGraphicsQText",
-              "recordGameplayButText"]:
+              "recordGameplayButText", "languageText"]:
         c[f] = Ref(f)
     c["trickBut"] = [Ref("trickBut%d" % t) for t in range(6)]
     c["trickButColors"] = TRICK_COLORS
@@ -682,7 +693,7 @@ def menu_scene(show_page=None):
         menu_manager(),
     ]
     doc = {"$comment": "The menu: the menu bar and the pages of menuManager over the sky; the "
-                       "wardrobe's hero in the scene.", "objects": objects}
+                       "wardrobe's hero in the scene.", "objects": localize_labels(objects)}
     return resolve(doc)
 
 

@@ -75,6 +75,7 @@ inline void writeSave(const std::filesystem::path& dataDir, const Progress& p) {
   put("firstTimeInTheGame", 1);
   put("jumpHelpCompleted", 1);
   put("captureFlip", p.captureFlip ? 1 : 0);
+  put("language", 0);  // Chinese, whatever the machine's locale: the texts tests read
   put("muteMusic", 1);
   put("muteAudioEffects", 1);
   put("dayTimeNumber", p.dayTimeNumber);

@@ -186,8 +186,10 @@ bool TextEngine::beginFrame() {
 }
 
 std::vector<GlyphQuad> TextEngine::layout(const std::vector<TextRun>& runs, const Font* font,
-                                          const Rect& rect, const TextStyle& style) {
+                                          const Rect& rect, const TextStyle& style,
+                                          int* lineCount) {
   std::vector<GlyphQuad> out;
+  if (lineCount) *lineCount = 0;
   FT_Face f = face(font ? font->file : std::string());
   if (!f || style.fontSize <= 0) return out;
   const int px = pixelSizeFor(style);
@@ -265,6 +267,7 @@ std::vector<GlyphQuad> TextEngine::layout(const std::vector<TextRun>& runs, cons
     i = next;
   }
 
+  if (lineCount) *lineCount = static_cast<int>(lines.size());
   const TextAlign a = style.alignment;
   const int col = static_cast<int>(a) % 3;  // left, centre, right
   const int row = static_cast<int>(a) / 3;  // upper, middle, lower

@@ -76,9 +76,11 @@ class TextEngine {
   const Glyph& glyph(FT_Face f, int pixelSize, uint32_t glyphIndex);
 
   // Lays `runs` out inside `rect` (y up). A font whose file is the icon font turns each word
-  // that names an icon ("home", "play_arrow") into that icon's glyph.
+  // that names an icon ("home", "play_arrow") into that icon's glyph. `lineCount`, when given,
+  // receives the number of lines.
   std::vector<GlyphQuad> layout(const std::vector<TextRun>& runs, const Font* font,
-                                const Rect& rect, const TextStyle& style);
+                                const Rect& rect, const TextStyle& style,
+                                int* lineCount = nullptr);
 
   // Renders one icon by name into a square RGBA image of `size` pixels, white with coverage as
   // alpha; empty when the name is unknown.
