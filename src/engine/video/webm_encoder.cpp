@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -36,6 +37,8 @@ class WebmEncoder final : public VideoEncoder {
 
   bool open(const std::filesystem::path& path, int width, int height, int fps,
             std::string& error) {
+    // The libraries' notes (the encoder's version line) stay out of the game's output.
+    av_log_set_level(AV_LOG_ERROR);
     sourceWidth_ = width;
     sourceHeight_ = height;
     width_ = width & ~1;
