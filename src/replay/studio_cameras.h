@@ -31,8 +31,8 @@ Quat lookRotation(Vec3 direction);
 std::vector<Vec3> followPath(const std::vector<Vec3>& framed, float smoothing, float minX,
                              float minY);
 
-// `jumpDirection`: +1 when the hero jumps towards +x, -1 towards -x.
 CameraPose sideCamera(Vec3 pelvis);
+// `jumpDirection`: +1 when the hero jumps towards +x, -1 towards -x; the tripod stands behind.
 CameraPose startCamera(Vec3 startPelvis, float jumpDirection, Vec3 pelvis);
 
 }  // namespace rf

@@ -849,8 +849,10 @@ def replay_studio():
                             extra_after=[ui(text_name, rect(pos=(30, 0), size=(150, 80)),
                                             [label(text, 40)])])
 
+    close = touch_button("studioCloseBut", rect(anchor=(1, 1), pos=(-110, -110), size=(140, 140)),
+                         "uiCircle", panel, "uiClose", 84, down=studio_binding("closeReplay"))
     controls = ui("studioControls", rect(**STRETCH), children=[
-        slider, step_text,
+        slider, step_text, close,
         round_button("studioBackBut", -520, "uiStepBack", studio_binding("stepBack", False),
                      studio_binding("stepBack", True)),
         round_button("studioPlayBut", -360, "uiPause", studio_binding("togglePlay"), color=accent,
@@ -869,7 +871,7 @@ def replay_studio():
                   [image("uiPanel", "#0B1222D8")], [
         ui("studioExportTrack", rect(pos=(0, 50), size=(1000, 44)), [image("uiPanel", "#33415CFF")]),
         ui("studioExportBar", rect(pos=(0, 50), size=(1000, 44)),
-           [dict(image("uiPanel", "#66E07AFF"), fillMethod=1, fillAmount=0)]),
+           [dict(image(None, "#66E07AFF"), fillMethod=1, fillAmount=0)]),
         ui("studioExportText", rect(pos=(0, 110), size=(1000, 60)), [label("", 40)]),
         touch_button("studioCancelBut", rect(pos=(0, -50), size=(320, 100)), "uiPanel",
                      "#5A6478D8", "uiClose", 64, down=studio_binding("cancelExport"),
@@ -878,9 +880,7 @@ def replay_studio():
     ], active=False)
     message = ui("studioMessage", rect(pos=(0, 350), size=(1800, 56), **bottom),
                  [image("uiPanel", "#10182899"), label("", 30)], active=False)
-    close = touch_button("studioCloseBut", rect(anchor=(1, 1), pos=(-110, -110), size=(140, 140)),
-                         "uiCircle", panel, "uiClose", 84, down=studio_binding("closeReplay"))
-    page = ui("studioPage", rect(**STRETCH), children=[controls, progress, message, close],
+    page = ui("studioPage", rect(**STRETCH), children=[controls, progress, message],
               active=False)
     studio = {"type": "replayStudio", "studioPage": Ref("studioPage"),
               "controls": Ref("studioControls"), "playBut": Ref("studioPlayBut"),
