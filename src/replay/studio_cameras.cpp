@@ -10,9 +10,9 @@ namespace {
 // along +z at the course, from -z), and how far the tripod stands back from and above the start.
 constexpr float kSideDistance = 6.5f;
 constexpr float kSideLift = 0.4f;
-constexpr float kStartBack = 2.2f;
+constexpr float kStartBack = 3.0f;
 constexpr float kStartLift = 1.6f;
-constexpr float kStartOut = 3.0f;
+constexpr float kStartOut = 5.0f;
 }  // namespace
 
 Quat lookRotation(Vec3 direction) {
