@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when game code includes what only the engine may: an engine header, or a header of the
-# libraries the engine wraps (Bullet, SDL, GL and its loader, FreeType, SQLite, stb). The game's
-# include path already stops "engine/..." from compiling; the libraries sit on the system path,
-# so only this check keeps them out.
+# libraries the engine wraps (Bullet, SDL, GL and its loader, FreeType, SQLite, stb, libav*).
+# The game's include path already stops "engine/..." from compiling; the libraries sit on the
+# system path, so only this check keeps them out.
 #
 #   check_game_includes.sh [--stamp FILE] DIR...
 #
@@ -24,6 +24,7 @@ forbidden+='|^(ft2build\.h$|freetype2?/)'                    # FreeType
 forbidden+='|^sqlite3(ext)?\.h$'                             # SQLite
 forbidden+='|^(bullet/|Bullet[A-Za-z]*/|LinearMath/|bt[A-Z][A-Za-z]*\.h$)'  # Bullet
 forbidden+='|^(stb/|stb_[A-Za-z0-9_]+\.h$)'                  # stb
+forbidden+='|^(libavcodec|libavformat|libavutil|libswscale)/'  # libav*, the video encoder
 
 found=0
 for dir in "$@"; do

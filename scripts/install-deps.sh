@@ -8,6 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev
   libfreetype-dev fonts-wqy-microhei fonts-material-design-icons-iconfont
   libglm-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libstb-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   clang-14 libclang-rt-14-dev

@@ -10,6 +10,8 @@
 #include "level/level_position_config.h"
 #include "level/local_coin_mng.h"
 #include "menu/menu_manager.h"
+#include "replay/replay_slider.h"
+#include "replay/replay_studio.h"
 #include "scenery/audio_effects.h"
 #include "scenery/cloud_system.h"
 #include "scenery/load_icon.h"
@@ -54,6 +56,9 @@ void registerGameComponents() {
   registerComponentType<button>();
   registerComponentType<LocalText>();
   registerComponentType<LocalText2>();
+  // replay/
+  registerComponentType<replayStudio>();
+  registerComponentType<replaySlider>();
   // services/
   registerComponentType<ObjectPool>();
   registerComponentType<socialManager>();

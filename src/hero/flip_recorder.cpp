@@ -181,9 +181,33 @@ void flipRecorder::showStep() {
   frameCountShow += 1;
 }
 
+void flipRecorder::seekShow(int step) {
+  if (!isShow || frameCount <= 0) return;
+  step = std::clamp(step, 0, frameCount - 1);
+  applyStep(step);
+  frameCountShow = step + 1;
+  // The events the replay would have fired by this step count as fired; a dust cloud of another
+  // place in the jump is not left hanging.
+  // The first step starts the replay over, as showRecordedFlip began it: no event fired yet.
+  audioEffectShowed = 0;
+  while (step > 0 && audioEffectShowed < audioEffectRecorded &&
+         audioEffectFrame[static_cast<size_t>(audioEffectShowed)] <= step)
+    audioEffectShowed += 1;
+  smokeEffectShowed = 0;
+  while (step > 0 && smokeEffectShowed < smokeEffectRecorded &&
+         smokeEffectFrame[static_cast<size_t>(smokeEffectShowed)] <= step)
+    smokeEffectShowed += 1;
+  if (landingEffect) landingEffect->clear();
+}
+
+Vec3 flipRecorder::recordedPelvisPosition(int step) const {
+  if (frameCount <= 0) return Vec3{0};
+  return pelvisPositionRecordedFrames[static_cast<size_t>(std::clamp(step, 0, frameCount - 1))];
+}
+
 void flipRecorder::fixedUpdate() {
   if (isRecording) recordStep();
-  if (isShow) showStep();
+  if (isShow && !holdShow) showStep();
 }
 
 }  // namespace rf

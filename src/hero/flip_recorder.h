@@ -69,6 +69,22 @@ class flipRecorder : public Component {
   void stopRecording();
   void showRecordedFlip(const std::vector<Ref<Transform>>& transformPart);
 
+  // Random access for a driver of the replay (the replay studio). While `holdShow` is set the
+  // replay does not step by itself in fixedUpdate: the driver moves it with showNextStep (one
+  // step as fixedUpdate takes it, events and end included) and seekShow.
+  bool holdShow = false;
+  void showNextStep() {
+    if (isShow) showStep();
+  }
+  // Shows `step` (clamped into the recording) without its sounds or effects; the events of the
+  // steps after it fire when playing on reaches them. The pose of a step is the recorded one
+  // however the step was reached.
+  void seekShow(int step);
+  // The step a replay shows now, -1 before its first.
+  int shownStep() const { return frameCountShow - 1; }
+  // The recorded pelvis position of a step (clamped into the recording).
+  Vec3 recordedPelvisPosition(int step) const;
+
  private:
   // heroTransformPart from a source part array (the 21 animated parts or the 23 of the ragdoll),
   // skipping source indices 0, 5 and 9.

@@ -82,6 +82,13 @@ class PointerUpHandler {
   virtual ~PointerUpHandler() = default;
   virtual void onPointerUp(const PointerEvent&) = 0;
 };
+// Moves of a finger (or the mouse with its button down) that is held after a press, delivered to
+// the handler that took the press, wherever the finger is: a slider follows its drag.
+class PointerDragHandler {
+ public:
+  virtual ~PointerDragHandler() = default;
+  virtual void onPointerDrag(const PointerEvent&) = 0;
+};
 class PointerClickHandler {
  public:
   virtual ~PointerClickHandler() = default;

@@ -56,6 +56,8 @@ planted=(
   '#include <sqlite3.h>'
   '#include <stb_image.h>'
   '#include <stb/stb_image_write.h>'
+  '#include <libavcodec/avcodec.h>'
+  '#include <libswscale/swscale.h>'
   '#include "engine/core/world_impl.h"'
   '#include "../engine/core/world_impl.h"'
   '  #  include   "sqlite3.h"'

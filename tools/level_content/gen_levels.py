@@ -839,10 +839,98 @@ def jump_helper():
 
 def level_canvas(level, stance_sprite):
     c = canvas(stance_sprite)
+    # Over the game page, under the pages and the loading cover.
+    c["children"].insert(1, replay_studio())
     if level == 0:
         # Over the pages, under the loading cover that fades in when the tutorial goes to the menu.
         c["children"].insert(len(c["children"]) - 1, jump_helper())
     return c
+
+
+# --- the replay studio ----------------------------------------------------------------------------
+
+def studio_binding(method, arg=None):
+    a = {"target": Ref("replayStudio"), "method": method}
+    if arg is not None:
+        a["arg"] = arg
+    return [a]
+
+
+def studio_caption(text, y=-96):
+    """A word under a studio button, looked up in the localization table by its Chinese text."""
+    return ui("caption", rect(pos=(0, y), size=(220, 44)), [label(text, 32), {"type": "LocalText2"}])
+
+
+def replay_studio():
+    """The controls over a replay: a scrubber across the bottom, the step, play and step buttons,
+    speed, camera and export below it, a close button at the top right, and the export's
+    progress bar in place of the controls while it runs. Inactive until a replay starts; the
+    replayStudio component on the always-active holder shows it."""
+    panel = "#1E2A3CC8"
+    accent = "#6A3FB5D8"
+    bottom = dict(anchor=(0.5, 0))
+    slider = ui("studioSlider", rect(pos=(0, 250), size=(1400, 56), **bottom),
+                [image("uiPanel", "#0B1222C0", touch=True),
+                 {"type": "replaySlider", "thumb": Ref("studioThumb"), "fill": Ref("studioFill")}],
+                [ui("studioFill", rect(**STRETCH), [dict(image(None, "#9C7BE0D0"),
+                                                         fillMethod=1, fillAmount=0)]),
+                 ui("studioThumb", rect(anchor=(0, 0.5), size=(76, 76)),
+                    [image("uiCircle", "#FFFFFF")])])
+    step_text = ui("studioStepText", rect(pos=(780, 250), size=(150, 56), **bottom),
+                   [label("1 / 1", 34, "#E8ECF4", MIDDLE_LEFT)])
+
+    def round_button(name, x, icon, down, up=(), color=panel, swaps=None):
+        return touch_button(name, rect(pos=(x, 120), size=(140, 140), **bottom), "uiCircle", color,
+                            icon, 84, down=down, up=up, swaps=swaps)
+
+    def word_button(name, x, icon, text_name, text, caption_text, down):
+        return touch_button(name, rect(pos=(x, 120), size=(230, 130), **bottom), "uiPanel", panel,
+                            icon, 60, down=down, icon_pos=(-66, 0),
+                            first=studio_caption(caption_text),
+                            extra_after=[ui(text_name, rect(pos=(30, 0), size=(150, 80)),
+                                            [label(text, 40)])])
+
+    close = touch_button("studioCloseBut", rect(anchor=(1, 1), pos=(-110, -110), size=(140, 140)),
+                         "uiCircle", panel, "uiClose", 84, down=studio_binding("closeReplay"))
+    controls = ui("studioControls", rect(**STRETCH), children=[
+        slider, step_text, close,
+        round_button("studioBackBut", -520, "uiStepBack", studio_binding("stepBack", False),
+                     studio_binding("stepBack", True)),
+        round_button("studioPlayBut", -360, "uiPause", studio_binding("togglePlay"), color=accent,
+                     swaps=["uiPause", "uiPlay"]),
+        round_button("studioNextBut", -200, "uiStepNext", studio_binding("stepForward", False),
+                     studio_binding("stepForward", True)),
+        word_button("studioSpeedBut", 30, "uiSpeed", "studioSpeedText", "x1", "速度",
+                    studio_binding("cycleSpeed")),
+        word_button("studioCameraBut", 290, "uiCamera", "studioCameraText", "跟随", "镜头",
+                    studio_binding("cycleCamera")),
+        touch_button("studioExportBut", rect(pos=(530, 120), size=(140, 140), **bottom), "uiCircle",
+                     "#2E7DD2D8", "uiExport", 84, down=studio_binding("startExport"),
+                     first=studio_caption("导出")),
+    ])
+    progress = ui("studioExportPanel", rect(pos=(0, 170), size=(1200, 230), **bottom),
+                  [image("uiPanel", "#0B1222D8")], [
+        ui("studioExportTrack", rect(pos=(0, 50), size=(1000, 44)), [image("uiPanel", "#33415CFF")]),
+        ui("studioExportBar", rect(pos=(0, 50), size=(1000, 44)),
+           [dict(image(None, "#66E07AFF"), fillMethod=1, fillAmount=0)]),
+        ui("studioExportText", rect(pos=(0, 110), size=(1000, 60)), [label("", 40)]),
+        touch_button("studioCancelBut", rect(pos=(0, -50), size=(320, 100)), "uiPanel",
+                     "#5A6478D8", "uiClose", 64, down=studio_binding("cancelExport"),
+                     icon_pos=(-98, 0), first=ui("caption", rect(pos=(34, 0), size=(200, 100)),
+                                                 [label("取消", 46), {"type": "LocalText2"}])),
+    ], active=False)
+    message = ui("studioMessage", rect(pos=(0, 350), size=(1800, 56), **bottom),
+                 [image("uiPanel", "#10182899"), label("", 30)], active=False)
+    page = ui("studioPage", rect(**STRETCH), children=[controls, progress, message],
+              active=False)
+    studio = {"type": "replayStudio", "studioPage": Ref("studioPage"),
+              "controls": Ref("studioControls"), "playBut": Ref("studioPlayBut"),
+              "speedText": Ref("studioSpeedText"), "cameraText": Ref("studioCameraText"),
+              "stepText": Ref("studioStepText"), "messageText": Ref("studioMessage"),
+              "slider": Ref("studioSlider"), "exportBut": Ref("studioExportBut"),
+              "exportPanel": Ref("studioExportPanel"), "exportBar": Ref("studioExportBar"),
+              "exportText": Ref("studioExportText")}
+    return ui("replayStudio", rect(**STRETCH), [studio], [page])
 
 
 # --- the level scene ---------------------------------------------------------------------------

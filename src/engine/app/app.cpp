@@ -76,9 +76,13 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
       },
       [screen](std::string_view url) { return screen->openUrl(url); });
   games_ = std::make_unique<LocalGamesService>(dataDir);
+  video_ = std::make_unique<FrameVideoExport>(dataDir);
+  video_->setCanDraw(frontend_->canDrawOffscreen());
+  video_->setFrameSize(screen->width(), screen->height());
 
   setActiveWorld(&world_);
-  previous_ = installServices({store_.get(), random_.get(), screen, host_.get(), games_.get()});
+  previous_ = installServices(
+      {store_.get(), random_.get(), screen, host_.get(), games_.get(), video_.get()});
   installed_ = true;
   installUiInput(&ui_);
   keyBindings().attach(&ui_);
@@ -127,6 +131,11 @@ bool App::frame() {
   // A page the frame hid or showed has moved the focus before it is drawn.
   keyBindings().refreshFocus();
   frontend_->render(world_);
+  if (video_->pendingFrame()) {
+    int w = 0, h = 0;
+    if (frontend_->drawOffscreen(world_, videoFrame_, w, h)) video_->deliverFrame(videoFrame_.data(), w, h);
+  }
+  video_->setFrameSize(frontend_->screen().width(), frontend_->screen().height());
   return !frontend_->screen().quitRequested();
 }
 
@@ -143,6 +152,8 @@ void App::shutdown(bool orderly) {
     }
   }
   if (store_) store_->checkpoint();
+  // An export the run did not finish leaves no file.
+  if (video_) video_->cancel();
   keyBindings().attach(nullptr);
   installUiInput(nullptr);
   // The sources still playing read as stopped from here on; the device may go with the front end.

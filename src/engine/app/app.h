@@ -27,6 +27,7 @@
 #include "engine/core/services.h"
 #include "engine/core/world_impl.h"
 #include "engine/ui/ui_system.h"
+#include "engine/video/frame_video_export.h"
 
 namespace rf::engine {
 
@@ -84,6 +85,8 @@ class App {
   std::unique_ptr<SplitMixRandom> random_;
   std::unique_ptr<DesktopHost> host_;
   std::unique_ptr<LocalGamesService> games_;
+  std::unique_ptr<FrameVideoExport> video_;
+  std::vector<uint8_t> videoFrame_;  // the offscreen picture, kept between frames
   Services previous_;
   bool installed_ = false;
   bool down_ = false;

@@ -6,8 +6,10 @@
 // Per frame the loop calls: pumpEvents (input reaches the UI and key bindings) -> world frame ->
 // render. The front end owns the Screen the game measures.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/world_impl.h"
 #include "platform/screen.h"
@@ -47,6 +49,14 @@ class Frontend {
   virtual double waitFrame() = 0;
   // --fps and a script's `fps`: frames of 1/fps s from now on; a played game is paced to it.
   virtual void setFrameRate(int fps) = 0;
+  // Whether drawOffscreen can draw (a window with a GL context).
+  virtual bool canDrawOffscreen() const { return false; }
+  // The frame the world is in, drawn again offscreen at the window's size without the
+  // interface: RGBA rows, bottom row first, in `rgba`; false where nothing can be drawn.
+  virtual bool drawOffscreen(WorldImpl& /*world*/, std::vector<uint8_t>& /*rgba*/, int& /*width*/,
+                             int& /*height*/) {
+    return false;
+  }
   // Script key events ("key SPACE down").
   virtual void scriptKey(WorldImpl& world, const std::string& key, bool down) = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "platform/settings_store.h"
 #include "platform/time.h"
+#include "platform/video_export.h"
 
 namespace rf::engine {
 
@@ -17,6 +18,7 @@ struct Services {
   Screen* screen = nullptr;
   HostActivity* host = nullptr;
   GamesService* games = nullptr;
+  VideoExport* video = nullptr;  // none: videoExport() is never available
 };
 
 // Replaces the installed runtime's services; returns the previous set (for tests to restore).

@@ -91,7 +91,13 @@ void UiSystem::pointerDown(int pointerId, Vec2 position) {
 }
 
 void UiSystem::pointerMove(int pointerId, Vec2 position) {
-  if (auto it = held_.find(pointerId); it != held_.end()) it->second.position = position;
+  auto it = held_.find(pointerId);
+  if (it == held_.end()) return;
+  it->second.position = position;
+  if (Object* target = it->second.target.get()) {
+    const PointerEvent e{pointerId, position, target};
+    deliver<PointerDragHandler>(*target, [&](PointerDragHandler& h) { h.onPointerDrag(e); });
+  }
 }
 
 void UiSystem::pointerUp(int pointerId, Vec2 position) { lift(pointerId, position, true); }

@@ -156,6 +156,19 @@ class DesktopFrontend final : public Frontend {
     keyBindings().scriptKey(world, key, down);
   }
 
+  bool canDrawOffscreen() const override { return true; }
+
+  bool drawOffscreen(WorldImpl& world, std::vector<uint8_t>& rgba, int& width,
+                     int& height) override {
+    gl::FrameSize size;
+    size.windowWidth = width = screen_.width();
+    size.windowHeight = height = screen_.height();
+    size.renderWidth = screen_.renderWidth();
+    size.renderHeight = screen_.renderHeight();
+    renderer_->drawOffscreen(world, size, rgba);
+    return true;
+  }
+
   const gl::RenderStats& renderStats() const { return renderer_->stats(); }
 
   void presentBare() {

@@ -455,6 +455,11 @@ struct Renderer::Impl {
   std::vector<uint8_t> atlasRgba;  // the upload buffer of whiteWithCoverage
   uint64_t atlasGeneration = 0;
   ColorTarget scene, blurA, blurB;
+  // Where a frame ends up: the window (framebuffer 0), or the offscreen picture of a video frame.
+  ColorTarget offscreen;
+  GLuint output = 0;
+  bool outputDepth = false;   // the output has a depth buffer a view can be drawn against
+  bool drawInterface = true;  // a video frame shows the scene alone
   ShadowMap shadowMap;
   float shadowTexelMetres = 0;  // of the last light view
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
@@ -528,10 +533,12 @@ struct Renderer::Impl {
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
                                           GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
     windowDepth = glGetError() == GL_NO_ERROR && depthBits >= 16;
+    outputDepth = windowDepth;
   }
 
   ~Impl() {
     scene.destroy();
+    offscreen.destroy();
     blurA.destroy();
     blurB.destroy();
     shadowMap.destroy();
@@ -1273,7 +1280,7 @@ struct Renderer::Impl {
 
   void drawFrame(WorldImpl& world, const FrameSize& size) {
     stats = RenderStats{};
-    text.beginFrame();
+    if (drawInterface) text.beginFrame();
     const Preset preset = presetFor(qualityLevel());
     minifiedSampler = preset.trilinear ? 0 : nearerLevelSampler;
     gather(world, lists, walk);
@@ -1285,7 +1292,7 @@ struct Renderer::Impl {
     for (const Camera* c : lists.cameras) blurOn = blurOn || c->blur;
     if (lists.cameras.empty() || (parts.empty() && !hasWorldQuads(lists))) {
       const Color clear = lists.cameras.empty() ? Color{0, 0, 0, 1} : lists.cameras[0]->clearColor;
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, output);
       glViewport(0, 0, size.windowWidth, size.windowHeight);
       glClearColor(clear.r, clear.g, clear.b, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
@@ -1300,7 +1307,7 @@ struct Renderer::Impl {
       // size adds about 3). So a preset without smoothing draws an unblurred view at the window's own size,
       // straight into the window; the smoothing presets and a blurred view keep the resolution
       // asked for, since they pass over the picture anyway.
-      const bool fullSize = !preset.smoothEdges && !blurOn && windowDepth;
+      const bool fullSize = !preset.smoothEdges && !blurOn && outputDepth;
       const FrameSize view = fullSize ? FrameSize{size.windowWidth, size.windowHeight,
                                                   size.windowWidth, size.windowHeight}
                                       : size;
@@ -1310,9 +1317,9 @@ struct Renderer::Impl {
       const bool smoothEdges = preset.smoothEdges && !blurOn && pixelForPixel;
       // Neither smoothed nor blurred, shown pixel for pixel: the cameras draw into the window
       // itself, with no target, no copy to show it and no clear of a target.
-      const bool direct = !smoothEdges && !blurOn && windowDepth && pixelForPixel;
+      const bool direct = !smoothEdges && !blurOn && outputDepth && pixelForPixel;
       ensureTargets(view, shadows, preset.shadowMap, !direct);
-      const GLuint drawTarget = direct ? 0 : scene.fbo;
+      const GLuint drawTarget = direct ? output : scene.fbo;
       const FrameSize target{view.windowWidth, view.windowHeight, std::max(1, view.renderWidth),
                              std::max(1, view.renderHeight)};
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
@@ -1328,7 +1335,7 @@ struct Renderer::Impl {
       if (!direct) {
         const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
         // The render resolution scaled onto the window (smoothed on the way).
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, output);
         glViewport(0, 0, size.windowWidth, size.windowHeight);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -1347,9 +1354,27 @@ struct Renderer::Impl {
         }
       }
     }
-    drawUi(world, size);
+    if (drawInterface) drawUi(world, size);
     glBindVertexArray(0);
-    labels.endFrame();
+    if (drawInterface) labels.endFrame();
+  }
+
+  void drawOffscreen(WorldImpl& world, const FrameSize& size, std::vector<uint8_t>& rgba) {
+    if (offscreen.width != size.windowWidth || offscreen.height != size.windowHeight)
+      offscreen.create(size.windowWidth, size.windowHeight, true);
+    output = offscreen.fbo;
+    outputDepth = true;
+    drawInterface = false;
+    drawFrame(world, size);
+    output = 0;
+    outputDepth = windowDepth;
+    drawInterface = true;
+    rgba.resize(static_cast<size_t>(size.windowWidth) * size.windowHeight * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.windowWidth, size.windowHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 };
 
@@ -1358,6 +1383,10 @@ Renderer::~Renderer() = default;
 
 void Renderer::drawFrame(WorldImpl& world, const FrameSize& size) {
   impl_->drawFrame(world, size);
+}
+
+void Renderer::drawOffscreen(WorldImpl& world, const FrameSize& size, std::vector<uint8_t>& rgba) {
+  impl_->drawOffscreen(world, size, rgba);
 }
 
 void Renderer::setFocusRing(const std::optional<Rect>& around) { impl_->focusRing = around; }

@@ -61,6 +61,10 @@ class Renderer {
 
   // Draws the frame into the window's back buffer; the caller swaps.
   void drawFrame(WorldImpl& world, const FrameSize& size);
+  // Draws the frame's scene without the interface into an offscreen target of the window's size
+  // (the renderer's own, kept while the size stays) and reads it back: RGBA rows, bottom row
+  // first. The window's back buffer is left as it was.
+  void drawOffscreen(WorldImpl& world, const FrameSize& size, std::vector<uint8_t>& rgba);
   // The keyboard focus ring of the frames drawn from now on, over the interface around that
   // rectangle (window pixels, y down); nullopt: none.
   void setFocusRing(const std::optional<Rect>& around);

@@ -1,0 +1,117 @@
+// The replay's export under a display (bench/render_bench.sh runs it inside Xvfb at 1280x720):
+// frames exported a second against the replay's own rate (one recorded step per 0.02 s physics
+// step, 50 a second), and against the same replay played in the same run without an export (the
+// frame the player sees, drawn as fast as the machine allows). Counters: export_fps, playback_fps,
+// x_realtime (export_fps / 50), export_per_playback (the extra cost of the offscreen drawing, its
+// read-back and the encoder), file_kB. Without a display it is skipped.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "bench_support.h"
+#include "engine/app/app.h"
+#include "engine/app/desktop/desktop_frontend.h"
+#include "game_components.h"
+#include "hero/flip_controller.h"
+#include "hero/flip_recorder.h"
+#include "level/level_manager.h"
+#include "platform/rendering.h"
+#include "platform/static_state.h"
+#include "playability/level_session.h"
+#include "replay/replay_studio.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kReplayRate = 50;  // recorded steps a second: one per physics step
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_DesktopReplayExport(benchmark::State& state) {
+  rf::engine::FrontendOptions fo;
+  fo.screenWidth = 1280;
+  fo.screenHeight = 720;
+  fo.screenGiven = true;
+  fo.realTime = false;
+  auto frontend = rf::engine::createDesktopFrontend(fo);
+  if (!frontend) {
+    state.SkipWithError("no display (run bench/render_bench.sh)");
+    return;
+  }
+  rf::bench::ScratchDir data{"ragflip-export-bench"};
+  rf::engine::App app;
+  rf::resetStaticState();
+  rf::play::writeSave(data.path(), {});
+  app.start({RAGFLIP_ASSETS_DIR, data.path().string(), 1, "level1", rf::registerGameComponents},
+            std::move(frontend));
+  rf::setQualityLevel(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 30; ++i) app.frame();
+  rf::levelManager* level = rf::levelManager::currentLevelManager.get();
+  rf::flipRecorder* recorder = rf::flipRecorder::instance.get();
+  if (!level || !recorder || !level->currentFlipController) {
+    state.SkipWithError("level1 has no hero, driver or recorder");
+    return;
+  }
+  // A recording of the hero waiting at the start, as long as a jump (the picture costs the same).
+  constexpr int kSteps = 240;
+  recorder->resizeFrames = false;
+  recorder->record(level->currentFlipController->transformPart);
+  while (recorder->frameCount < kSteps) app.frame();
+  recorder->stopRecording();
+
+  double exportFps = 0, playbackFps = 0, fileKb = 0;
+  for (auto _ : state) {
+    level->showRecordedFlip();
+    app.frame();
+    rf::replayStudio* studio = rf::replayStudio::instance.get();
+    if (!studio || !studio->isOpen()) {
+      state.SkipWithError("the studio did not open");
+      return;
+    }
+    // The baseline: the replay played, frames as fast as they come.
+    constexpr int kPlayed = 120;
+    studio->seek(0);
+    studio->setPlaying(true);
+    const auto p0 = Clock::now();
+    for (int i = 0; i < kPlayed; ++i) app.frame();
+    playbackFps = kPlayed / seconds(p0, Clock::now());
+    studio->setPlaying(false);
+    const auto e0 = Clock::now();
+    studio->startExport();
+    int frames = 0;
+    while (studio->isExporting()) {
+      app.frame();
+      ++frames;
+    }
+    const double exportSeconds = seconds(e0, Clock::now());
+    exportFps = recorder->frameCount / exportSeconds;
+    state.SetIterationTime(exportSeconds);
+    fileKb = 0;
+    for (const auto& e : std::filesystem::directory_iterator(data.path() / "replays")) {
+      fileKb += static_cast<double>(e.file_size()) / 1024.0;
+      std::filesystem::remove(e.path());
+    }
+    studio->closeReplay();
+    for (int i = 0; i < 5; ++i) app.frame();
+  }
+  state.counters["export_fps"] = exportFps;
+  state.counters["playback_fps"] = playbackFps;
+  state.counters["x_realtime"] = exportFps / kReplayRate;
+  state.counters["export_per_playback"] = playbackFps / exportFps;
+  state.counters["file_kB"] = fileKb;
+  app.shutdown();
+  rf::resetStaticState();
+}
+
+BENCHMARK(BM_DesktopReplayExport)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->ArgName("quality")
+    ->DenseRange(0, 2);
+
+}  // namespace

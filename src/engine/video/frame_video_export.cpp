@@ -1,0 +1,118 @@
+#include "engine/video/frame_video_export.h"
+
+#include <system_error>
+
+#include "engine/core/runtime.h"
+#include "engine/core/services.h"
+
+namespace rf::engine {
+
+bool FrameVideoExport::begin(const std::string& stem, int fps, std::string& error) {
+  cancel();
+  if (!available()) {
+    error = "videos cannot be written here";
+    return false;
+  }
+  const std::filesystem::path dir = dataDir_ / "replays";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot make " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  // The stem is the game's; only its plain characters make the name.
+  std::string name;
+  for (char c : stem)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_')
+      name += c;
+  if (name.empty()) name = "replay";
+  const std::string ext = std::string(".") + videoExtension();
+  // A name no earlier export has taken: earlier videos are the player's.
+  final_ = dir / (name + ext);
+  for (int n = 2; std::filesystem::exists(final_, ec); ++n)
+    final_ = dir / (name + "-" + std::to_string(n) + ext);
+  partial_ = final_;
+  partial_ += ".part";
+  error_.clear();
+  frames_ = 0;
+  encoder_ = openVideoEncoder(partial_, width_, height_, fps, error);
+  if (!encoder_) {
+    std::filesystem::remove(partial_, ec);
+    return false;
+  }
+  return true;
+}
+
+void FrameVideoExport::deliverFrame(const uint8_t* rgba, int width, int height) {
+  pending_ = false;
+  if (!encoder_ || !error_.empty()) return;
+  if (width != width_ || height != height_) {
+    error_ = "the window changed its size during the export";
+    return;
+  }
+  encoder_->addFrame(rgba, true, error_);
+}
+
+bool FrameVideoExport::finish(std::string& pathOrError) {
+  if (!encoder_) {
+    pathOrError = "no export is running";
+    return false;
+  }
+  if (error_.empty()) encoder_->finish(error_);
+  frames_ = encoder_->frames();
+  encoder_.reset();
+  std::error_code ec;
+  if (error_.empty()) {
+    std::filesystem::rename(partial_, final_, ec);
+    if (ec) error_ = "cannot name " + final_.string() + ": " + ec.message();
+  }
+  if (!error_.empty()) {
+    std::filesystem::remove(partial_, ec);
+    pathOrError = error_;
+    return false;
+  }
+  pathOrError = final_.string();
+  return true;
+}
+
+void FrameVideoExport::cancel() {
+  if (!encoder_) return;
+  frames_ = encoder_->frames();
+  encoder_.reset();  // closes the file
+  pending_ = false;
+  std::error_code ec;
+  std::filesystem::remove(partial_, ec);
+}
+
+}  // namespace rf::engine
+
+namespace rf {
+
+namespace {
+// Where no exporter is installed (tests, tools): never available.
+class NoVideoExport final : public VideoExport {
+ public:
+  bool available() const override { return false; }
+  bool begin(const std::string&, int, std::string& error) override {
+    error = "videos cannot be written here";
+    return false;
+  }
+  bool writing() const override { return false; }
+  void captureFrame() override {}
+  int framesWritten() const override { return 0; }
+  bool finish(std::string& pathOrError) override {
+    pathOrError = "no export is running";
+    return false;
+  }
+  void cancel() override {}
+};
+}  // namespace
+
+VideoExport& videoExport() {
+  static NoVideoExport none;
+  VideoExport* v = engine::installedServices().video;
+  return v ? *v : none;
+}
+
+}  // namespace rf
