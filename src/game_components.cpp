@@ -8,6 +8,7 @@
 #include "level/level_manager.h"
 #include "level/level_position_config.h"
 #include "level/local_coin_mng.h"
+#include "level/one_hand_layout.h"
 #include "menu/menu_manager.h"
 #include "scenery/audio_effects.h"
 #include "scenery/cloud_system.h"
@@ -38,6 +39,8 @@ void registerGameComponents() {
   registerComponentType<levelPositionConfig>();
   registerComponentType<coin>();
   registerComponentType<localCoinMng>();
+  // play for everyone (level/one_hand_layout.h)
+  registerComponentType<oneHandLayout>();
   // menu/
   registerComponentType<menuManager>();
   // scenery/

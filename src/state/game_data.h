@@ -96,9 +96,17 @@ struct settingsInfo {
   int defaultScreenHeight = 0;
   bool captureFlip = false;  // record each jump for the replay
 
+  // --- play for everyone (the options page; src/menu/menu_options.cpp) ---
+  bool bloodOff = false;       // no blood effect on any fall
+  int interfaceScale = 100;    // percent of every canvas's scale: 80, 100, 125 or 150
+  int oneHandLayout = 0;       // the jump and flip buttons: 0 as designed, 1 left thumb, 2 right
+  bool toggleButtons = false;  // a tap starts the crouch or the spin, the next tap ends it
+  bool reducedMotion = false;  // gentler follow camera, no blur behind the pages, no cuts
+
   void describe(Fields& f) {
     RF_FIELDS(f, jumpHelpCompleted, muteMusic, muteAudioEffects, glQuality, screenAspectRatio,
-              defaultScreenWidth, defaultScreenHeight, captureFlip);
+              defaultScreenWidth, defaultScreenHeight, captureFlip, bloodOff, interfaceScale,
+              oneHandLayout, toggleButtons, reducedMotion);
   }
 };
 
