@@ -56,10 +56,12 @@ class RectTransform : public Component {
   Vec2 anchoredPosition{0, 0};
   Vec2 sizeDelta{100, 100};
   float zRotation = 0;  // degrees, counter-clockwise, about the pivot
-  // The size (canvas units) a laid-out page needs. Where its parent is smaller (a large
-  // interface scale on a small canvas), the element is laid out as if the parent were that large
-  // and drawn shrunk about its pivot to fit: it still covers its place, and everything in it
-  // keeps its proportions. 0 in a component: that direction never shrinks it. (0, 0): off.
+  // The room (canvas units) a laid-out page needs. Where its parent is smaller (a large
+  // interface scale on a small canvas), the element is drawn shrunk about its pivot by the
+  // factor f that makes the room fit, and its stretched extent is laid out 1/f as large: a
+  // stretched page still covers its place with the room inside, a fixed size (a bar's height)
+  // shrinks with f, and everything in it keeps its proportions. 0 in a component: that
+  // direction never shrinks it. (0, 0): off.
   Vec2 fitSize{0, 0};
 
   // Turns the rectangle about its own z axis (positive: counter-clockwise).

@@ -13,6 +13,8 @@
 #     edge stripe, the only other stripe in view: the two must never look like the same mark.
 # The line passes against a background when the line or its border reaches MIN_CONTRAST there.
 # --check exits 1 when any figure fails; without it the table is printed as well.
+# --self-test checks the check: the zone's first look, a bare green line (#3DFF7A) without a
+# frame, must fail it (against the edge stripe for deuteranopia, against light tops for all).
 import json
 import os
 import sys
@@ -101,13 +103,29 @@ def figures(materials, looks):
     return rows, failures
 
 
+def self_test(materials, looks):
+    planted = dict(materials)
+    planted["zoneLine"] = {"color": "#3DFF7A"}
+    planted["zoneLineBorder"] = {"color": "#3DFF7A"}
+    _, failures = figures(planted, looks)
+    visions = {f[1] for f in failures}
+    if "deuteranopia" not in visions:
+        print("FAIL the check passes a bare green line for deuteranopia")
+        return 1
+    print("the check fails a bare green line in %d of %d cases" % (len(failures), len(looks) * len(VISIONS)))
+    return 0
+
+
 def main(argv):
     check = "--check" in argv
-    args = [a for a in argv if a != "--check"]
+    selftest = "--self-test" in argv
+    args = [a for a in argv if a not in ("--check", "--self-test")]
     assets = args[0] if args else os.path.join(HERE, "..", "..", "assets")
     with open(os.path.join(assets, "content", "materials.json")) as f:
         materials = json.load(f)["materials"]
     from gen_levels import LOOKS  # noqa: E402
+    if selftest:
+        return self_test(materials, LOOKS)
     rows, failures = figures(materials, LOOKS)
     if not check or failures:
         print("%-9s %-13s %8s %8s %8s" % ("level", "vision", "ground", "border", "dE edge"))

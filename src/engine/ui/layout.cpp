@@ -77,8 +77,9 @@ RectPlacement placeIn(const RectPlacement& parent, const RectTransform& rt, bool
   const Vec2 anchorLo = p.min + rt.anchorMin * p.size();
   const Vec2 anchorHi = p.min + rt.anchorMax * p.size();
   const float fit = fitScale(p.size(), rt.fitSize);
-  // Laid out 1/fit as large, drawn at fit about the pivot: the same place, a larger room inside.
-  const Vec2 size = (anchorHi - anchorLo + rt.sizeDelta) / fit;
+  // The stretched part laid out 1/fit as large, drawn at fit about the pivot: the same place, a
+  // larger room inside; a fixed size is drawn at fit (a bar keeps its height in layout units).
+  const Vec2 size = (anchorHi - anchorLo) / fit + rt.sizeDelta;
   const Vec2 pivotAt = glm::mix(anchorLo, anchorHi, rt.pivot) + rt.anchoredPosition;
   RectPlacement out;
   out.rect.min = pivotAt - rt.pivot * size;
