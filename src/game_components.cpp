@@ -9,6 +9,7 @@
 #include "level/level_manager.h"
 #include "level/level_position_config.h"
 #include "level/local_coin_mng.h"
+#include "level/one_hand_layout.h"
 #include "menu/menu_manager.h"
 #include "replay/replay_slider.h"
 #include "replay/replay_studio.h"
@@ -43,6 +44,8 @@ void registerGameComponents() {
   registerComponentType<localCoinMng>();
   // ghost/
   registerComponentType<ghostKeeper>();
+  // play for everyone (level/one_hand_layout.h)
+  registerComponentType<oneHandLayout>();
   // menu/
   registerComponentType<menuManager>();
   // scenery/

@@ -9,7 +9,7 @@ namespace rf {
 
 void cameraController::describe(Fields& f) {
   RF_FIELDS(f, target, endPositionTarget, targetOffset, targetRotation, minX, minY, lerp,
-            lerpSpeed);
+            lerpSpeed, reducedMotion);
 }
 
 void cameraController::start() { activeCamera = this; }
@@ -33,7 +33,10 @@ void cameraController::lateUpdate() {
   transform().setLocalEulerAngles(targetRotation);
   const Vec3 desired = desiredPosition();
   Vec3 p = desired;
-  if (lerp) {
+  if (reducedMotion) {
+    const float rate = lerp ? std::min(lerpSpeed, kGentleRate) : kGentleRate;
+    if (placed_) p = gentleStep(transform().position(), desired, rate, time().deltaTime());
+  } else if (lerp) {
     const float t = std::clamp(lerpSpeed * time().deltaTime(), 0.0f, 1.0f);
     const Vec3 now = transform().position();
     p = now + (desired - now) * t;
@@ -41,11 +44,22 @@ void cameraController::lateUpdate() {
   if (p.y < minY) p.y = minY;
   if (p.x < minX) p.x = minX;
   transform().setPosition(p);
+  placed_ = true;
+}
+
+Vec3 cameraController::gentleStep(Vec3 now, Vec3 desired, float rate, float dt) {
+  Vec3 step = (desired - now) * std::clamp(rate * dt, 0.0f, 1.0f);
+  const float most = kGentleMaxSpeed * std::max(dt, 0.0f);
+  const float length = std::sqrt(step.x * step.x + step.y * step.y + step.z * step.z);
+  if (length > most) step *= most / length;
+  return now + step;
 }
 
 void cameraController::fastSwapToTarget() {
   if (!target) return;
   transform().setLocalEulerAngles(targetRotation);
+  // No cut under reduced motion: the frames after this glide there.
+  if (reducedMotion) return;
   transform().setPosition(desiredPosition());
 }
 

@@ -21,6 +21,12 @@ class cameraController : public Component {
   float minY = 0;
   bool lerp = false;
   float lerpSpeed = 0;
+  // Reduced motion (the player's choice, set by the level driver): the camera always glides,
+  // at most kGentleRate of the way per second and never faster than kGentleMaxSpeed, and
+  // fastSwapToTarget glides too instead of cutting.
+  bool reducedMotion = false;
+  static constexpr float kGentleRate = 2.5f;       // per second
+  static constexpr float kGentleMaxSpeed = 14.0f;  // metres per second
 
   void describe(Fields& f) override;
   void start() override;
@@ -28,8 +34,13 @@ class cameraController : public Component {
   void lateUpdate() override;
 
   void fastSwapToTarget();
+  // One frame's move from `now` towards `desired` under reduced motion, before the limits.
+  static Vec3 gentleStep(Vec3 now, Vec3 desired, float rate, float dt);
   // The camera position the framing asks for now (F - targetOffset).
   Vec3 desiredPosition() const;
+
+ private:
+  bool placed_ = false;  // followed once: the first frame, under the level's cover, is placed
 };
 
 }  // namespace rf

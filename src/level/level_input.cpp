@@ -78,9 +78,15 @@ void levelManager::setJump() {
   hero->setJump();
 }
 
+// In toggle mode (level_access.cpp) a tap passes on a press and the next one a release; the
+// finger's own release passes nothing.
 void levelManager::touchFirstFlipButton(bool touchUp) {
   flipController* hero = currentFlipController.get();
   if (!hero) return;
+  const std::optional<bool> passed =
+      firstFlipHold.touch(touchUp, gameSettings().toggleButtons && !inJumpHelp);
+  if (!passed) return;
+  touchUp = *passed;
   if (twoFlipButton) twoFlipButton->setActive(touchUp);
   if (inJumpHelp && jumpHelper::instance) jumpHelper::instance->setHelpStep(2);
   hero->setFlipState(touchUp, firstFlip);
@@ -89,6 +95,10 @@ void levelManager::touchFirstFlipButton(bool touchUp) {
 void levelManager::touchTwoFlipButton(bool touchUp) {
   flipController* hero = currentFlipController.get();
   if (!hero) return;
+  const std::optional<bool> passed =
+      twoFlipHold.touch(touchUp, gameSettings().toggleButtons && !inJumpHelp);
+  if (!passed) return;
+  touchUp = *passed;
   if (firstFlipButton) firstFlipButton->setActive(touchUp);
   hero->setFlipState(touchUp, twoFlip);
 }
@@ -102,6 +112,9 @@ void levelManager::jumpButtonOff() {
 void levelManager::flipButtonsOff() {
   show(firstFlipButton, false);
   show(twoFlipButton, false);
+  // A flip toggled on ends with the jump; the next jump starts with nothing held.
+  firstFlipHold.reset();
+  twoFlipHold.reset();
 }
 
 void levelManager::swapStance() {

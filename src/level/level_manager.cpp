@@ -27,6 +27,7 @@ using namespace level;
 levelManager::levelManager() {
   // The names scene bindings use.
   registerMethod("setJump", &levelManager::setJump);
+  registerMethod("touchJumpButton", &levelManager::touchJumpButton);
   registerMethod("touchFirstFlipButton", &levelManager::touchFirstFlipButton);
   registerMethod("touchTwoFlipButton", &levelManager::touchTwoFlipButton);
   registerMethod("swapStance", &levelManager::swapStance);
@@ -243,6 +244,7 @@ void levelManager::start() {
   muteAudioSources();
   setGraphicSettings();
   screenOptimize();
+  applyPlayOptions();
   hideLoadImage = true;
 
   if (inJumpHelp) {
@@ -312,7 +314,8 @@ cameraController* levelManager::followCamera() const {
 void levelManager::setBlur(bool on) {
   Ref<Object> cam = world().findWithTag("MainCamera");
   if (!cam) return;
-  if (auto c = cam->getComponent<Camera>()) c->blur = on;
+  // Reduced motion: the pages open over a sharp picture.
+  if (auto c = cam->getComponent<Camera>()) c->blur = on && !gameSettings().reducedMotion;
 }
 
 }  // namespace rf

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "level/hold_toggle.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -163,6 +164,16 @@ class levelManager : public Component {
   void alignCoinCountTxt(Text* coinTextClass, RectTransform* coinIconClass);
   void gamePageOn();
   void bloodDisable();
+
+  // --- play for everyone (level_access.cpp) ------------------------------------------------
+  // The jump button's press (false) and release (true): setJump for each, or in toggle mode
+  // for every other tap.
+  void touchJumpButton(bool touchUp);
+  // At the start: the one-hand layout, the camera's reduced motion.
+  void applyPlayOptions();
+  // At each new hero: blood off, nothing held.
+  void preparePlayOptions(flipController& hero);
+  holdToggle jumpHold, firstFlipHold, twoFlipHold;
 
   // The follow camera on the main camera, and the main camera itself (its blur).
   cameraController* followCamera() const;

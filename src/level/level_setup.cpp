@@ -162,6 +162,7 @@ void levelManager::instanceHero(Vec3 startInstancePoint) {
     hero->dontRotate = p.dontRotate;
     hero->setup(startInstancePoint,
                 p.direction == positionDirection::right ? "rightSide" : "leftSide", heroHandStay);
+    preparePlayOptions(*hero);
   }
   copy->setActive(true);
 

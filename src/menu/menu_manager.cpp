@@ -35,8 +35,8 @@ namespace {
 
 constexpr int kClick = 7;
 
-// The menu bar button lit for a page: the options page belongs to the settings.
-int barPage(int page) { return page == 3 ? 4 : page; }
+// The menu bar button lit for a page: the options page and its key page belong to the settings.
+int barPage(int page) { return page == 3 || page == menuManager::kKeyPage ? 4 : page; }
 
 // Length of a text in UTF-16 code units, the unit the best-score panel is sized by.
 size_t utf16Length(const std::string& s) {
@@ -104,6 +104,7 @@ menuManager::menuManager() {
   registerMethod("cancelQuit", &menuManager::cancelQuit);
   registerMethod("quitGame", &menuManager::quitGame);
   registerMethod("closeNotice", &menuManager::closeNotice);
+  registerPlayOptions();
 }
 
 void menuManager::describe(Fields& f) {
@@ -130,6 +131,7 @@ void menuManager::awake() {
 
 void menuManager::onDisable() {
   if (instance == this) instance.reset();
+  leaveKeyPage();
 }
 
 void menuManager::start() {
@@ -195,6 +197,7 @@ void menuManager::changePage(int numberPage) {
     return;
   }
   show(at(menuPages, currentPage), false);
+  if (currentPage == kKeyPage && numberPage != kKeyPage) leaveKeyPage();
   currentPage = numberPage;
   updateMenuBar();
   updatePage(numberPage);
@@ -238,6 +241,11 @@ void menuManager::updatePage(int pageNumber) {
     case 6:
       show(wardrobeHero(*this), false);
       refreshStatisticsPage();
+      show(page, true);
+      break;
+    case kKeyPage:
+      show(wardrobeHero(*this), false);
+      refreshKeyPage();
       show(page, true);
       break;
     default:

@@ -4,8 +4,9 @@
 // and every action the pages' buttons run.
 //
 // Pages by number (the index into menuPages and menuBarButtons): 0 level selection (the home
-// page), 1 upgrades and tricks, 2 wardrobe, 4 settings, 5 the leaderboard (opens the games
-// service's board, never a page), 6 statistics. A number without a page has an empty slot.
+// page), 1 upgrades and tricks, 2 wardrobe, 3 options (from the settings), 4 settings, 5 the
+// leaderboard (opens the games service's board, never a page), 6 statistics, 7 the keys (from
+// the options). A number without a page has an empty slot.
 //
 // Files, by page group: menu_manager.cpp (start-up, the cover, pages, the menu bar, the level
 // and statistics pages, the total score, tutorial replay, leaderboard, privacy policy, quitting),
@@ -192,6 +193,22 @@ class menuManager : public Component {
   // Chinese <-> English: stored, then every label and the page shown are written again.
   void changeLanguage();
 
+  // --- play for everyone (menu_options.cpp: options slots 1 .. 11 and the key page) ----------
+  static constexpr int kKeyPage = 7;
+  int keyPageListening = -1;   // the key page's slot waiting for a key, or -1
+  std::string keyPageMessage;  // what the key page says about the last key
+  void registerPlayOptions();
+  void changeBloodOff();
+  void changeInterfaceScale();
+  void changeOneHandLayout();
+  void changeToggleButtons();
+  void changeReducedMotion();
+  // Slot 2a: action a's keyboard key, 2a + 1 its pad button (actions in keys.json's order).
+  void remapKey(int slot);
+  void keyPressedFor(const std::string& action, int device, const std::string& key);
+  void resetKeys();
+  void leaveKeyPage();
+
   // --- the save's notices (menu_notice.cpp) -------------------------------------------------
   void showStartupNotice();
   void checkSaveStatus(float unscaledSeconds);
@@ -206,6 +223,7 @@ class menuManager : public Component {
   void refreshWardrobePage();
   void refreshSettingsPage();
   void refreshOptionsPage();
+  void refreshKeyPage();
   void refreshStatisticsPage();
 };
 

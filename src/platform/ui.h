@@ -27,11 +27,16 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 0;
 
-  // Screen pixels per canvas unit for a screen of that size.
+  // Screen pixels per canvas unit for a screen of that size, the player's interface scale
+  // included.
   float scaleFactor(Vec2 screenSize) const;
   // The canvas size in canvas units for a screen of that size.
   Vec2 canvasSize(Vec2 screenSize) const;
 };
+
+// The player's interface scale for every canvas at once (1 = as designed; 0.8 .. 1.5 are offered).
+void setInterfaceScale(float scale);
+float interfaceScale();
 
 struct Rect {
   Vec2 min{0}, max{0};
@@ -51,6 +56,13 @@ class RectTransform : public Component {
   Vec2 anchoredPosition{0, 0};
   Vec2 sizeDelta{100, 100};
   float zRotation = 0;  // degrees, counter-clockwise, about the pivot
+  // The room (canvas units) a laid-out page needs. Where its parent is smaller (a large
+  // interface scale on a small canvas), the element is drawn shrunk about its pivot by the
+  // factor f that makes the room fit, and its stretched extent is laid out 1/f as large: a
+  // stretched page still covers its place with the room inside, a fixed size (a bar's height)
+  // shrinks with f, and everything in it keeps its proportions. 0 in a component: that
+  // direction never shrinks it. (0, 0): off.
+  Vec2 fitSize{0, 0};
 
   // Turns the rectangle about its own z axis (positive: counter-clockwise).
   void rotateZ(float degrees);

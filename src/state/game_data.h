@@ -103,9 +103,17 @@ struct settingsInfo {
   // player chose on the settings page, the system's language until then.
   bool chineseLanguage = false;
 
+  // --- play for everyone (the options page; src/menu/menu_options.cpp) ---
+  bool bloodOff = false;       // no blood effect on any fall
+  int interfaceScale = 100;    // percent of every canvas's scale: 80, 100, 125 or 150
+  int oneHandLayout = 0;       // the jump and flip buttons: 0 as designed, 1 left thumb, 2 right
+  bool toggleButtons = false;  // a tap starts the crouch or the spin, the next tap ends it
+  bool reducedMotion = false;  // gentler follow camera, no blur behind the pages, no cuts
+
   void describe(Fields& f) {
     RF_FIELDS(f, jumpHelpCompleted, muteMusic, muteAudioEffects, glQuality, screenAspectRatio,
-              defaultScreenWidth, defaultScreenHeight, captureFlip, chineseLanguage);
+              defaultScreenWidth, defaultScreenHeight, captureFlip, bloodOff, interfaceScale,
+              oneHandLayout, toggleButtons, reducedMotion, chineseLanguage);
     RF_FIELDS(f, ghostsOn);
   }
 };

@@ -11,6 +11,7 @@
 #include "platform/settings_store.h"
 #include "platform/static_state.h"
 #include "services/common_const.h"
+#include "state/play_options.h"
 
 namespace rf {
 
@@ -127,6 +128,7 @@ void globalManager::awake() {
   for (size_t i = 0; i < skin.clothes.size(); ++i)
     if (flag(indexed("clothPurchased", i))) skin.clothes[i].purchased = true;
 
+  playOptions::load(gs);
   gs.muteMusic = flag("muteMusic");
   gs.muteAudioEffects = flag("muteAudioEffects");
   int quality = store.getInt("graphicQuality", 2);

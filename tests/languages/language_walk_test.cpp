@@ -265,7 +265,7 @@ const char* languageName(bool chinese) { return chinese ? "Chinese" : "English";
 std::string walkMenu(Session& s, menuManager& m) {
   const std::string lang = languageName(CommonConst::Instance().isChinesization);
   std::string out;
-  for (int page : {0, 1, 2, 3, 4, 6}) {
+  for (int page : {0, 1, 2, 3, 4, 6, 7}) {
     m.changePage(page);
     s.frames(1);
     out += s.faults(lang + " page " + std::to_string(page));

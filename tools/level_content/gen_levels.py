@@ -42,7 +42,7 @@ REPO_ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..
 HERO_PREFAB = "flipHero"
 
 # The driver's operations that the buttons are bound to in the scenes.
-BOUND_OPERATIONS = ["setJump", "touchFirstFlipButton", "touchTwoFlipButton", "swapStance",
+BOUND_OPERATIONS = ["setJump", "touchJumpButton", "touchFirstFlipButton", "touchTwoFlipButton", "swapStance",
                     "swapFlipDirection", "swapFlipBut", "swapTwoFlipBut", "changeLevelPosition",
                     "changeGameSpeed", "pauseOn", "pauseOff", "retryLevel", "home",
                     "showRecordedFlip", "showRewardVideo"]
@@ -197,7 +197,10 @@ LOOKS = [
          fogRange=[50, 200], clouds=True),
 ]
 
-COMMON_MATERIALS = ["edgeStripe", "zoneLine", "zoneFlag", "coinGold", "barMetal", "barPost",
+# The sparkle over the zone's ends: the line's colour.
+ZONE_SPARKLE = "#9AF0FF"
+
+COMMON_MATERIALS = ["edgeStripe", "zoneLine", "zoneLineBorder", "zoneFlag", "coinGold", "barMetal", "barPost",
                     "windowLit", "lampGlow"]
 
 
@@ -544,9 +547,13 @@ def crane(k, x):
 # --- effects, sounds, coin, zone -----------------------------------------------------------------
 
 def zone_line(name, x, y, effect):
-    """An end of the landing zone: a bright strip across the platform, a flag at the front."""
+    """An end of the landing zone: a bright strip in a dark frame across the platform, a flag at
+    the front. The pair of colours reads on every level's platforms for the common colour-vision
+    deficiencies (tools/access_content/zone_colours.py checks it)."""
     d = PLATFORM_DEPTH
     return obj(name, pos=(x, y, 0), children=[
+        box_look("border", (0, 0.003, 0), (0.26, 0.026, d + 0.16), "zoneLineBorder",
+                 shadows=False),
         box_look("strip", (0, 0.005, 0), (0.12, 0.03, d + 0.1), "zoneLine", shadows=False),
         obj("pole", pos=(0, 0.75, -d / 2 - 0.1), scale=(0.06, 1.5, 0.06),
             comps=[mesh("scene_cylinder", "zoneFlag")]),
@@ -661,10 +668,42 @@ def game_page(stance_sprite):
                      down=binding("touchTwoFlipButton", False),
                      up=binding("touchTwoFlipButton", True), active=False),
         touch_button("jumpButton", rect(anchor=(1, 0), pos=(-230, 230), size=(320, 320)),
-                     "uiCircle", "#FF7043E0", "uiJump", 190, down=binding("setJump"),
-                     up=binding("setJump")),
+                     "uiCircle", "#FF7043E0", "uiJump", 190,
+                     down=binding("touchJumpButton", False), up=binding("touchJumpButton", True)),
     ]
-    return ui("gamePage", rect(**STRETCH), children=children)
+    return fit_to_canvas(ui("gamePage", rect(**STRETCH), [one_hand_layout()], children),
+                         GAME_PAGE_ROOM)
+
+
+# --- play for everyone ------------------------------------------------------------------------
+# Interface scale: the pages are laid out in at least this room (canvas units) and shrink to fit
+# a smaller canvas (a large interface scale), so nothing leaves the screen. The game page needs
+# the choice row (left, 940 wide) and the jump button (right, 390) side by side; the pause and
+# fall pages their tallest column.
+GAME_PAGE_ROOM = (1400, 720)
+PAUSE_PAGE_ROOM = (1000, 820)
+FALL_PAGE_ROOM = (1000, 1000)
+
+
+def fit_to_canvas(o, room):
+    o["components"][0]["fitSize"] = list(room)
+    return o
+
+
+# The one-hand layout: jump and both flips around the bottom corner of the hand's side, each
+# button wholly within 500 canvas units of the corner (the reach of a thumb on a small tablet,
+# tests/access/one_hand_reach_test.cpp), and clear of each other.
+ONE_HAND = dict(jumpAt=[140, 140], jumpSize=220, firstFlipAt=[370, 125], twoFlipAt=[125, 370],
+                flipSize=200)
+
+
+def one_hand_layout():
+    c = {"type": "oneHandLayout", "jumpButton": Ref("jumpButton"),
+         "firstFlipButton": Ref("firstFlipButton"), "twoFlipButton": Ref("twoFlipButton"),
+         "choiceButtons": [Ref(n) for n in ["swapStanceButton", "swapFlipSideButton",
+                                            "swapFirstFlipButton", "swapTwoFlipButton"]]}
+    c.update(ONE_HAND)
+    return c
 
 
 def page_button(name, pos, size, color, icon, text, down, icon_size=90, font=50, active=True):
@@ -684,6 +723,10 @@ def coin_label(name, icon_name, pos, size):
 
 
 def pause_page():
+    return fit_to_canvas(pause_page_layout(), PAUSE_PAGE_ROOM)
+
+
+def pause_page_layout():
     return ui("pausePage", rect(**STRETCH), [image(None, "#0B1222B8", touch=True)], [
         ui("pauseTitle", rect(pos=(0, 330), size=(800, 130)), [label("暂停", 110, "#FFE082")]),
         ui("pausePage_scoreText", rect(pos=(0, 200), size=(900, 90)), [label("分数: 0", 68)]),
@@ -700,6 +743,10 @@ def pause_page():
 
 
 def fall_page():
+    return fit_to_canvas(fall_page_layout(), FALL_PAGE_ROOM)
+
+
+def fall_page_layout():
     # Children 1 to 6 sit where the no-offer layout puts them; the driver moves them. Their
     # heights let the taller offer layout hold them without overlap.
     return ui("fallPage", rect(**STRETCH), [image(None, "#1A0E14B8", touch=True)], [
@@ -834,7 +881,8 @@ def jump_helper():
               "horizontalStartColor": TUTORIAL_START_COLOR,
               "horizontalFailColor": TUTORIAL_FAIL_COLOR,
               "maxPrepareJump": TUTORIAL_PREPARE_STEPS, "maxFlipTime": TUTORIAL_FLIP_STEPS}
-    return ui("jumpHelper", rect(**STRETCH), [helper], [page], active=False)
+    return fit_to_canvas(ui("jumpHelper", rect(**STRETCH), [helper], [page], active=False),
+                         GAME_PAGE_ROOM)
 
 
 def level_canvas(level, stance_sprite):
@@ -1030,9 +1078,9 @@ def level_scene(level):
     # driver moves them at every set-up.
     x0, x1 = first.zone
     y = first.end_y
-    zone = [zone_line("endLine0", x0, y, particle("endPatricle0", (0, 0.3, 0), "#7CFFA4", "fxSparkle",
+    zone = [zone_line("endLine0", x0, y, particle("endPatricle0", (0, 0.3, 0), ZONE_SPARKLE, "fxSparkle",
                                                   36, 1.4, 3.0, 0.22, -0.15)),
-            zone_line("endLine1", x1, y, particle("endPatricle1", (0, 0.3, 0), "#7CFFA4", "fxSparkle",
+            zone_line("endLine1", x1, y, particle("endPatricle1", (0, 0.3, 0), ZONE_SPARKLE, "fxSparkle",
                                                   36, 1.4, 3.0, 0.22, -0.15))]
     far_end = x0 if first.s < 0 else x1
     cx = first.edge_x - 0.55 * (abs(far_end) - abs(first.edge_x))

@@ -108,8 +108,9 @@ PAGES = [  # number, object name suffix, icon sprite, caption
     (5, "menuIconLeaderboard", "排行"),
     (6, "menuIconStats", "统计"),
 ]
-PAGE_SLOTS = 7  # page numbers 0 .. 6; 3 is the options page (reached from the settings page,
-                # no bar button), 5 opens the leaderboard instead
+PAGE_SLOTS = 8  # page numbers 0 .. 7; 3 is the options page (reached from the settings page,
+                # no bar button), 5 opens the leaderboard instead, 7 the key page (from the
+                # options page)
 
 # The menu's own sprites in assets/content/sprites.json (icons of the icon font).
 ICONS = {
@@ -127,6 +128,10 @@ ICONS = {
     "menuIconOptions": "tune", "menuIconBack": "arrow_back",
     "menuIconGhosts": "people_outline",
     "menuIconLanguage": "translate",
+    # Play for everyone (the options page's slots 1 .. 11 and the key page).
+    "menuIconBlood": "water_drop", "menuIconScale": "zoom_in", "menuIconOneHand": "back_hand",
+    "menuIconToggle": "touch_app", "menuIconMotion": "motion_photos_off",
+    "menuIconKeys": "keyboard", "menuIconPad": "sports_esports", "menuIconReset": "restart_alt",
 }
 
 
@@ -487,6 +492,7 @@ def options_page():
                                  bind("changePage", 4), "menuIconBack", "返回", font=38)]
     # Rows are added here by slot (see OPTION_SLOTS).
     children += ghosts_option_row()
+    children += access_option_rows()
     return page(3, children)
 
 
@@ -496,6 +502,67 @@ def ghosts_option_row():
     row = option_row(0, "menuIconGhosts", "幽灵", "ghostsValue", "changeGhosts")
     row[1]["components"].append({"type": "LocalText2"})
     return row
+
+
+def localized(rows):
+    """The rows' captions take their wording from the localization table (access.json)."""
+    for o in rows:
+        if o["name"].endswith("Label"):
+            o["components"].append({"type": "LocalText2"})
+    return rows
+
+
+def access_option_rows():
+    """Play for everyone: slots 1 .. 6 (the driver writes each value, menu_options.cpp)."""
+    return localized(
+        option_row(1, "menuIconBlood", "血迹效果", "bloodOptionText", "changeBloodOff") +
+        option_row(2, "menuIconScale", "界面大小", "interfaceScaleText", "changeInterfaceScale",
+                   value="100%") +
+        option_row(3, "menuIconOneHand", "单手布局", "oneHandText", "changeOneHandLayout",
+                   value="关") +
+        option_row(4, "menuIconToggle", "点按切换", "toggleButtonsText", "changeToggleButtons",
+                   value="关") +
+        option_row(5, "menuIconMotion", "减少动态", "reducedMotionText", "changeReducedMotion",
+                   value="关") +
+        option_row(6, "menuIconKeys", "按键设置", "keyPageText", "changePage", 7, value="更改"))
+
+
+# Page 7: the keys. A row per action (keys.json's "actions", in its order), its keyboard key and
+# its pad button; pressing one waits for the new key. Slot 2a and 2a + 1 of remapKey.
+KEY_ACTIONS = [("keyJump", "跳跃"), ("keyFlip1", "翻转 1"), ("keyFlip2", "翻转 2"),
+               ("keyBack", "暂停/返回")]
+
+
+def key_page():
+    children = [panel("keysPanel", (0, -40), (1340, 840)),
+                text("keysTitle", (0, 310), (600, 80), "按键设置", 52, GOLD_TEXT),
+                icon_text_button("remapBackBut", (-520, 310), (240, 80), GREY,
+                                 bind("changePage", 3), "menuIconBack", "返回", font=38),
+                icon("keysKeyboardIcon", (60, 215), 64, "menuIconKeys", GOLD_TEXT),
+                icon("keysPadIcon", (400, 215), 64, "menuIconPad", GOLD_TEXT)]
+    for a, (name, caption) in enumerate(KEY_ACTIONS):
+        y = 120 - 110 * a
+        children += [
+            ui(name + "Row", rect(pos=(0, y), size=(1200, 96)), [image("uiPanel", CELL_BACK)]),
+            text(name + "Label", (-390, y), (380, 80), caption, 42, align=MIDDLE_LEFT),
+            button(name + "KeyboardBut", (60, y), (300, 84), BLUE, bind("remapKey", 2 * a), [
+                ui(name + "KeyboardText", rect(**STRETCH), [label("-", 40)])]),
+            button(name + "PadBut", (400, y), (300, 84), BLUE, bind("remapKey", 2 * a + 1), [
+                ui(name + "PadText", rect(**STRETCH), [label("-", 40)])]),
+        ]
+    children += [
+        ui("remapMessage", rect(pos=(0, -300), size=(1200, 70)), [label("", 38, GOLD_TEXT)]),
+        icon_text_button("remapResetBut", (0, -395), (420, 90), ORANGE, bind("resetKeys"),
+                         "menuIconReset", "恢复默认", font=40),
+    ]
+    for o in children:
+        if o["name"] in ("keysTitle",) or o["name"].endswith("Label"):
+            o["components"].append({"type": "LocalText2"})
+        if o["name"] in ("remapBackBut", "remapResetBut"):
+            for c in o["children"]:
+                if c["name"] == "caption":
+                    c["components"].append({"type": "LocalText2"})
+    return page(7, children)
 
 
 STATS = ["总分", "跳跃次数", "两周翻", "三周翻", "比赛次数", "累计金币", "摔倒次数"]
@@ -560,7 +627,7 @@ def notice_page(shown):
 
 def canvas(show_page):
     pages = [level_page(), upgrades_page(), wardrobe_page(), options_page(), settings_page(),
-             statistics_page()]
+             statistics_page(), key_page()]
     if show_page is not None:
         for p in pages:
             if p["name"] == "menuPages%s" % show_page:
@@ -569,9 +636,20 @@ def canvas(show_page):
         pages[0].pop("active")
     cover = ui("loadImage", rect(**STRETCH), [image(None, "#0E141EFF", touch=True)],
                active=show_page is None)
+    fit_pages_to_canvas([menu_bar_obj := menu_bar()] + pages)
     return obj("mainCanvasScaler", comps=[
         {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
-        children=[menu_bar()] + pages + [quit_page(), notice_page(show_page == "notice"), cover])
+        children=[menu_bar_obj] + pages +
+        fit_pages_to_canvas([quit_page(), notice_page(show_page == "notice")]) + [cover])
+
+
+def fit_pages_to_canvas(objects):
+    """Interface scale: the menu's layout needs the reference's room (the bar its width); on a
+    smaller canvas (a large scale) each page is drawn shrunk to fit instead of leaving the
+    screen."""
+    for o in objects:
+        o["components"][0]["fitSize"] = [1920, 0] if o["name"] == "menuBar" else [1920, 1080]
+    return objects
 
 
 # --------------------------------------------------------------------------------------------
@@ -580,7 +658,7 @@ def canvas(show_page):
 def menu_manager():
     bar = [Ref("menuBarButtons%d" % n) if any(p[0] == n for p in PAGES) else None
            for n in range(PAGE_SLOTS)]
-    pages = [Ref("menuPages%d" % n) if n in (0, 1, 2, 3, 4, 6) else None
+    pages = [Ref("menuPages%d" % n) if n in (0, 1, 2, 3, 4, 6, 7) else None
              for n in range(PAGE_SLOTS)]
     c = {"type": "menuManager"}
     for f in ["coinCountText", "audioSource", "audioMusicSource", "loadImage",

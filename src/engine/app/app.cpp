@@ -98,6 +98,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
   world_.onSceneSwitched = [this] {
     store_->checkpoint();
     keyBindings().dropFocus();
+    keyBindings().cancelCapture();  // its listener belonged to the scene that went
   };
   if (startScene.buildIndex >= 0)
     world_.loadSceneNow(startScene.buildIndex);

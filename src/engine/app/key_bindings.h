@@ -23,8 +23,20 @@
 //
 // The bindings are content: assets/content/keys.json, {"keys": {"SPACE": ["jumpButton"],
 // "ESCAPE": ["pauseButton", "backButton"]}} (object names or paths). Key names are those of the
-// desktop's keyboard layer, in upper case. Without the file no key is bound.
+// desktop's keyboard layer, in upper case; game pad buttons are PAD_A, PAD_B, PAD_X, PAD_Y,
+// PAD_BACK, PAD_START, PAD_LEFTSHOULDER, PAD_RIGHTSHOULDER, PAD_LEFTSTICK, PAD_RIGHTSTICK and
+// PAD_DPAD_UP/DOWN/LEFT/RIGHT (the d-pad moves the focus as the arrows do, PAD_A presses it as
+// SPACE does). Without the file no key is bound.
+//
+// Remapping. The file's "actions" name the actions a player may move to other keys, each with
+// its key of the keyboard and its button of the pad: {"jump": {"keyboard": "SPACE", "pad":
+// "PAD_A"}}. An action is the list of widgets its default key is bound to. remap() moves an
+// action of one device to another key; a key already bound to a different list (another
+// action, or a fixed binding) is refused, and so is a key without a stored code (keyCode). The
+// bindings are always the file's with the player's choices laid over them, so the choices can be
+// applied in any order and reset at once.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -44,8 +56,49 @@ class KeyBindings {
   // Reads content/keys.json if it exists. Throws ContentError for a malformed file.
   void load();
   void bind(std::string key, std::vector<std::string> objects);
-  // Forgets the bindings, the held keys and the focus.
+  // Forgets the bindings, the actions, the player's choices, the held keys and the focus.
   void clear();
+
+  // --- remapping ------------------------------------------------------------------------------
+  enum class Device { keyboard, pad };
+  enum class RemapOutcome {
+    changed,    // the action now answers to the key
+    unchanged,  // the key already was the action's
+    taken,      // the key is bound to something else (conflictWith names it)
+    unusable,   // a key that cannot be stored, or of the other device, or an unknown action
+  };
+  struct RemapResult {
+    RemapOutcome outcome = RemapOutcome::unusable;
+    std::string conflictWith;  // the action (or the first widget of a fixed binding) holding it
+  };
+  // An action the player may move: its widgets are those `keyboardKey` is bound to when the
+  // bindings are next rebuilt. Keys and pad buttons of one action are moved independently.
+  void defineAction(std::string action, std::string keyboardKey, std::string padButton);
+  const std::vector<std::string>& actions() const { return actionOrder_; }
+  // The key an action answers to on a device now; empty for an unknown action.
+  std::string actionKey(std::string_view action, Device device) const;
+  RemapResult remap(std::string_view action, Device device, std::string_view key);
+  // A choice read back from the save: taken without the conflict test (the saved choices were
+  // free of conflicts together, though not necessarily one by one); false for a key that cannot
+  // be the action's on that device.
+  bool restore(std::string_view action, Device device, std::string_view key);
+  // Back to the file's keys for every action.
+  void resetRemaps();
+  // The device a key name belongs to.
+  static Device deviceOf(std::string_view key);
+  // A key's stored number (1 and up, stable from version to version) and back; 0 / empty for a
+  // key that has none.
+  static int keyCode(std::string_view key);
+  static std::string keyOfCode(int code);
+
+  // The next key or pad button pressed goes to `listener` instead of any widget (its release is
+  // swallowed too); the press that asked for it is already over. Cleared by clear(), by
+  // cancelCapture() and when it fires.
+  void captureNextKey(std::function<void(const std::string&)> listener) {
+    capture_ = std::move(listener);
+  }
+  void cancelCapture() { capture_ = nullptr; }
+  bool capturing() const { return static_cast<bool>(capture_); }
   // The interface the keys press through; nullptr: keys do nothing.
   void attach(UiSystem* ui) { ui_ = ui; }
 
@@ -78,6 +131,18 @@ class KeyBindings {
   bool pressBound(WorldImpl& world, const std::string& key);
   bool navigate(const std::string& key, Navigation nav);
   bool heldByKey(const Object* o) const;
+  void rebuild();
+  struct ActionKeys {
+    std::string keyboard, pad;
+  };
+
+  std::map<std::string, std::vector<std::string>, std::less<>> fileBindings_;
+  std::vector<std::string> actionOrder_;
+  std::map<std::string, ActionKeys, std::less<>> actionDefaults_;
+  std::map<std::string, std::vector<std::string>, std::less<>> actionWidgets_;
+  std::map<std::string, ActionKeys, std::less<>> actionChoices_;  // the player's, or empty
+  std::function<void(const std::string&)> capture_;
+  std::set<std::string, std::less<>> captured_;  // captured keys still down
 
   UiSystem* ui_ = nullptr;
   std::map<std::string, std::vector<std::string>, std::less<>> bindings_;

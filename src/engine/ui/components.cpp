@@ -9,7 +9,7 @@ void Canvas::describe(Fields& f) {
 }
 
 void RectTransform::describe(Fields& f) {
-  RF_FIELDS(f, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, zRotation);
+  RF_FIELDS(f, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, zRotation, fitSize);
 }
 
 void Image::describe(Fields& f) {

@@ -10,6 +10,16 @@
 
 namespace rf {
 
+namespace {
+float gInterfaceScale = 1.0f;
+}  // namespace
+
+void setInterfaceScale(float scale) {
+  // Anything outside a sane band (a damaged save) is the designed size.
+  gInterfaceScale = scale >= 0.5f && scale <= 2.0f ? scale : 1.0f;
+}
+float interfaceScale() { return gInterfaceScale; }
+
 float Canvas::scaleFactor(Vec2 screenSize) const {
   const Vec2 ref = referenceResolution;
   if (screenSize.x <= 0 || screenSize.y <= 0 || ref.x <= 0 || ref.y <= 0) return 1;
@@ -17,7 +27,7 @@ float Canvas::scaleFactor(Vec2 screenSize) const {
   const float logW = std::log2(screenSize.x / ref.x);
   const float logH = std::log2(screenSize.y / ref.y);
   const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-  return std::exp2(logW + (logH - logW) * match);
+  return std::exp2(logW + (logH - logW) * match) * gInterfaceScale;
 }
 
 Vec2 Canvas::canvasSize(Vec2 screenSize) const { return screenSize / scaleFactor(screenSize); }
@@ -55,18 +65,28 @@ CanvasFrame canvasFrame(const Canvas* canvas, Vec2 screenSize) {
   return f;
 }
 
+float fitScale(Vec2 room, Vec2 needed) {
+  float s = 1;
+  if (needed.x > 0 && room.x > 0) s = std::min(s, room.x / needed.x);
+  if (needed.y > 0 && room.y > 0) s = std::min(s, room.y / needed.y);
+  return s;
+}
+
 RectPlacement placeIn(const RectPlacement& parent, const RectTransform& rt, bool withRotation) {
   const Rect& p = parent.rect;
   const Vec2 anchorLo = p.min + rt.anchorMin * p.size();
   const Vec2 anchorHi = p.min + rt.anchorMax * p.size();
-  const Vec2 size = anchorHi - anchorLo + rt.sizeDelta;
+  const float fit = fitScale(p.size(), rt.fitSize);
+  // The stretched part laid out 1/fit as large, drawn at fit about the pivot: the same place, a
+  // larger room inside; a fixed size is drawn at fit (a bar keeps its height in layout units).
+  const Vec2 size = (anchorHi - anchorLo) / fit + rt.sizeDelta;
   const Vec2 pivotAt = glm::mix(anchorLo, anchorHi, rt.pivot) + rt.anchoredPosition;
   RectPlacement out;
   out.rect.min = pivotAt - rt.pivot * size;
   out.rect.max = out.rect.min + size;
   const Vec3 s = rt.transform().localScale();
   out.toCanvas = parent.toCanvas * translation(pivotAt) *
-                 rotationScale(withRotation ? rt.zRotation : 0, Vec2(s.x, s.y)) *
+                 rotationScale(withRotation ? rt.zRotation : 0, Vec2(s.x, s.y) * fit) *
                  translation(-pivotAt);
   return out;
 }

@@ -9,20 +9,33 @@ namespace rf::engine {
 const char* padButtonKey(Uint8 button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_A:
-      return "SPACE";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      return "LEFT";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      return "RIGHT";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      return "UP";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      return "DOWN";
+      return "PAD_A";
     case SDL_CONTROLLER_BUTTON_B:
+      return "PAD_B";
+    case SDL_CONTROLLER_BUTTON_X:
+      return "PAD_X";
+    case SDL_CONTROLLER_BUTTON_Y:
+      return "PAD_Y";
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return "PAD_BACK";
     case SDL_CONTROLLER_BUTTON_START:
-      return "ESCAPE";
+      return "PAD_START";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return "PAD_LEFTSTICK";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return "PAD_RIGHTSTICK";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return "PAD_LEFTSHOULDER";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return "PAD_RIGHTSHOULDER";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "PAD_DPAD_UP";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "PAD_DPAD_DOWN";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "PAD_DPAD_LEFT";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "PAD_DPAD_RIGHT";
     default:
       return nullptr;
   }

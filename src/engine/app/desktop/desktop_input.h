@@ -49,9 +49,10 @@ class DesktopInput {
   bool mouseDown_ = false;
 };
 
-// The key-binding name of a game pad button, or nullptr for a button without one: A is SPACE
-// (the jump, or the focused widget), the d-pad the arrows, the shoulders LEFT and RIGHT, B and
-// START ESCAPE.
+// The key-binding name of a game pad button (PAD_A, PAD_DPAD_LEFT, ...: see
+// engine/app/key_bindings.h), or nullptr for a button without one. What each does is in
+// assets/content/keys.json (A jumps, the shoulders and the d-pad's sides flip, B and START go
+// back) and may be moved by the player; the d-pad moves the focus and A presses it.
 const char* padButtonKey(Uint8 button);
 // The key-binding name of a key (upper-cased by the bindings): SDL's name, KP_ENTER for the
 // keypad's Enter.

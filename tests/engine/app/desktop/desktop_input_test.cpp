@@ -154,14 +154,17 @@ TEST_F(DesktopInputTest, CloseEndsTheGameAndF11AsksForFullScreen) {
   EXPECT_FALSE(send(quit));
 }
 
-TEST(PadButtons, MapOntoTheKeysOfTheSameActions) {
-  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_A), "SPACE");
-  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), "LEFT");
-  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), "RIGHT");
-  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_START), "ESCAPE");
-  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_DPAD_UP), "UP");
-  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "DOWN");
-  EXPECT_EQ(padButtonKey(SDL_CONTROLLER_BUTTON_Y), nullptr);
+// What each button does is in keys.json (tests/access/key_remap_test.cpp checks that the pad's
+// buttons do what the keyboard's do); here, that every button has a name of its own.
+TEST(PadButtons, HaveNamesOfTheirOwn) {
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_A), "PAD_A");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), "PAD_LEFTSHOULDER");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), "PAD_RIGHTSHOULDER");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_START), "PAD_START");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_DPAD_UP), "PAD_DPAD_UP");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_DPAD_DOWN), "PAD_DPAD_DOWN");
+  EXPECT_STREQ(padButtonKey(SDL_CONTROLLER_BUTTON_Y), "PAD_Y");
+  EXPECT_EQ(padButtonKey(SDL_CONTROLLER_BUTTON_MISC1), nullptr);
 }
 
 TEST(KeyNames, AreTheBindingsNamesOfTheKeys) {
