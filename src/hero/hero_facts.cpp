@@ -13,7 +13,8 @@ namespace {
 // How far around the start point a support still counts as the one the jump started from: the
 // point lies on the platform's top edge, or on the bar.
 constexpr float kStartSupportMargin = 0.15f;
-// rad/s: a slower spin has no sense to speak of; the take-off spin's sign is taken instead.
+// rad/s: a slower spin has no sense to speak of; the flip direction, the sign every spin of the
+// jump is given (take-off, tricks), stands for it.
 constexpr float kSpinSenseLimit = 0.1f;
 constexpr float kDegreesPerRadian = 57.29578f;
 
@@ -71,7 +72,8 @@ void flipController::noteContact(const Collision& c, bool footAgainstSide) {
   if (pelvis) {
     const Vec3 head = -pelvis->up();
     const float angle = std::atan2(-head.x, head.y) * kDegreesPerRadian;
-    float sense = std::fabs(spinBeforeStep_) >= kSpinSenseLimit ? spinBeforeStep_ : flipDirection;
+    const float sense =
+        std::fabs(spinBeforeStep_) >= kSpinSenseLimit ? spinBeforeStep_ : flipDirection;
     p.uprightError = sense < 0 ? -angle : angle;
   }
 
