@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The generated data the page preloads besides assets/: the sounds the desktop build synthesized,
-# compressed to Ogg Vorbis (SDL2_mixer decodes it), and the text font cut down to the glyphs the
+# compressed to Ogg Vorbis (the game's mixer decodes it), and the text font cut down to the glyphs the
 # game can show (tools/web/font_subset.py). Only what changed is made again.
 #
 #   web-data.sh NATIVE_BUILD OUT
