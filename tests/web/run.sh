@@ -46,6 +46,8 @@ for who in first returning; do
   done
 done
 python3 "$here/font_check.py" "$web/data/fonts/wqy-microhei.ttc" "$work"/texts-*.json
+python3 "$here/font_check.py" --icons "$web/data/fonts/MaterialIcons-Regular.ttf" \
+  "$web/data/fonts/_variables.scss" "$here/../../assets/content/sprites.json"
 
 echo "test-web: the native menu of a returning player, as the reference picture"
 mkdir -p "$work/native-data"
