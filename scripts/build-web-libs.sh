@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries of the web build (SDL2, SDL2_mixer, Bullet, FreeType, SQLite, and
-# googletest for the unit tests under node) with
+# Builds the libraries of the web build (SDL2, Bullet, FreeType, SQLite, and googletest for the
+# unit tests under node) with
 # emscripten from Debian's source packages that install-web-deps.sh unpacked, once: the result
 # lands in CACHE_DIR/libs-KEY, KEY a hash of the source versions, the compiler's version and this
 # script, so that a fresh clone on the same machine reuses it and a new version builds anew.
@@ -47,15 +47,6 @@ emcmake cmake -S "$(source_of libsdl2)" -B "$work/sdl2" "${cmake_common[@]}" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF >>"$log" 2>&1
 cmake --build "$work/sdl2" -j "$jobs" >>"$log" 2>&1
 cmake --install "$work/sdl2" >>"$log" 2>&1
-
-step "SDL2_mixer $(version_of libsdl2-mixer) (WAV and Ogg Vorbis)"
-emcmake cmake -S "$(source_of libsdl2-mixer)" -B "$work/mixer" "${cmake_common[@]}" \
-  -DSDL2_DIR="$out/lib/cmake/SDL2" -DCMAKE_PREFIX_PATH="$out" -DCMAKE_FIND_ROOT_PATH="$out" \
-  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
-  -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON >>"$log" 2>&1
-cmake --build "$work/mixer" -j "$jobs" >>"$log" 2>&1
-cmake --install "$work/mixer" >>"$log" 2>&1
 
 step "Bullet $(version_of bullet) (single precision, the four libraries the game uses)"
 emcmake cmake -S "$(source_of bullet)" -B "$work/bullet" "${cmake_common[@]}" \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What the web build needs beyond the desktop's: Debian's emscripten and chromium, the deb-src
 # entries for the archives apt already uses, and the source packages of the libraries the web
-# build compiles itself (SDL2, SDL2_mixer, Bullet, FreeType, SQLite, and googletest for the unit
-# tests under node). Safe to run again: when
+# build compiles itself (SDL2, Bullet, FreeType, SQLite, and googletest for the unit tests under
+# node; the game mixes its own sound). Safe to run again: when
 # everything is present it only checks and returns. The build that follows downloads nothing.
 #
 #   install-web-deps.sh SOURCE_DIR
@@ -12,7 +12,7 @@
 set -euo pipefail
 
 src_dir="${1:?usage: install-web-deps.sh SOURCE_DIR}"
-source_packages=(libsdl2 libsdl2-mixer bullet freetype sqlite3 googletest)
+source_packages=(libsdl2 bullet freetype sqlite3 googletest)
 packages=(emscripten chromium tcl dpkg-dev xz-utils python3 ninja-build fonts-wqy-microhei
   vorbis-tools fonttools)
 

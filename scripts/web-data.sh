@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The generated data the page preloads besides assets/: the sounds the desktop build synthesized,
-# compressed to Ogg Vorbis (SDL2_mixer decodes it), and the text font cut down to the glyphs the
-# game can show (tools/web/font_subset.py). Only what changed is made again.
+# compressed to Ogg Vorbis (the game's mixer decodes it), and the text and icon fonts cut down to
+# the glyphs the game can show (tools/web/font_subset.py). Only what changed is made again.
 #
 #   web-data.sh NATIVE_BUILD OUT
 set -euo pipefail
@@ -21,3 +21,8 @@ font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 sub="$out/fonts/wqy-microhei.ttc"
 # Made again whenever a text may have changed: the subset takes a fraction of a second.
 python3 "$root/tools/web/font_subset.py" "$root" "$font" "$sub" 2>/dev/null
+# The icon font and its names, cut to the icons the game names.
+python3 "$root/tools/web/font_subset.py" "$root" --icons \
+  /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf \
+  /usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss \
+  "$out/fonts/MaterialIcons-Regular.ttf" "$out/fonts/_variables.scss" 2>/dev/null

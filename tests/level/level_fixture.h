@@ -86,12 +86,17 @@ class LevelFixture : public GameStateFixture {
 
   // The scene pieces, public for the tests that run the game on a copy of the scene.
  public:
+  // A list of objects as the helpers take it: `{text("a")}`, a braced list of one object, is
+  // that object itself to clang and a list of it to g++ (they read the rule on initializing from
+  // a list of one element differently); both mean the list. Null is the empty list.
+  static Json list(Json j) {
+    if (j.is_object()) return Json::array({j});
+    return j.is_array() ? j : Json::array();
+  }
   static Json ui(const std::string& name, Json children = Json::array(), Json extra = {}) {
     Json components = Json::array({{{"type", "RectTransform"}}});
-    if (extra.is_array())
-      for (auto& c : extra) components.push_back(c);
-    if (!children.is_array()) children = Json::array();
-    return {{"name", name}, {"components", components}, {"children", children}};
+    for (auto& c : list(extra)) components.push_back(c);
+    return {{"name", name}, {"components", components}, {"children", list(children)}};
   }
   static Json text(const std::string& name) { return ui(name, {}, {{{"type", "Text"}}}); }
   static Json buttonObject(const std::string& name, Json children, Json swap = nullptr) {
@@ -100,7 +105,7 @@ class LevelFixture : public GameStateFixture {
     return ui(name, children, {{{"type", "Image"}}, b});
   }
   static Json plain(const std::string& name, Json components = Json::array()) {
-    return {{"name", name}, {"components", components}};
+    return {{"name", name}, {"components", list(components)}};
   }
 
   static Json defaultLevel() {

@@ -159,13 +159,18 @@ class MenuFixture : public GameStateFixture {
   }
 
  public:
+  // A list of objects as the helpers take it: `{text("a")}`, a braced list of one object, is
+  // that object itself to clang and a list of it to g++ (they read the rule on initializing from
+  // a list of one element differently); both mean the list. Null is the empty list.
+  static Json list(Json j) {
+    if (j.is_object()) return Json::array({j});
+    return j.is_array() ? j : Json::array();
+  }
   static Json ui(const std::string& name, Json children = Json::array(),
                  Json components = Json::array()) {
     Json all = Json::array({{{"type", "RectTransform"}}});
-    if (components.is_array())
-      for (auto& c : components) all.push_back(c);
-    if (!children.is_array()) children = Json::array();
-    return {{"name", name}, {"components", all}, {"children", children}};
+    for (auto& c : list(components)) all.push_back(c);
+    return {{"name", name}, {"components", all}, {"children", list(children)}};
   }
   static Json text(const std::string& name) { return ui(name, {}, {{{"type", "Text"}}}); }
   static Json image(const std::string& name, Json children = Json::array()) {

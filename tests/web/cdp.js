@@ -8,11 +8,13 @@ const path = require('path');
 
 class Browser {
   // Starts headless chromium on SwiftShader's WebGL2 with a fresh profile folder; `extra`, more
-  // switches.
-  static async launch(width, height, extra = []) {
+  // switches. Sound plays without a gesture unless `gestureForSound` asks for a browser's usual
+  // rule (sound only after the first touch, click or key).
+  static async launch(width, height, extra = [], { gestureForSound = false } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'ragflip-chromium-'));
     const args = ['--headless', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--remote-debugging-pipe', '--no-first-run',
+      '--autoplay-policy=' + (gestureForSound ? 'document-user-activation-required' : 'no-user-gesture-required'),
+      '--remote-debugging-pipe', '--no-first-run',
       '--disable-gpu-sandbox', '--mute-audio', `--user-data-dir=${profile}`,
       `--window-size=${width},${height}`, ...extra, 'about:blank'];
     const child = spawn('chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
@@ -61,6 +63,17 @@ class Browser {
     const page = targetInfos.find((t) => t.type === 'page');
     const { sessionId } = await this.send('Target.attachToTarget', { targetId: page.targetId, flatten: true });
     this.session = sessionId;
+    this.targetId = page.targetId;
+  }
+
+  // Closes the page's tab and goes on in a new one of the same browser (the same storage).
+  async newTab() {
+    const old = this.targetId;
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    this.session = sessionId;
+    this.targetId = targetId;
+    await this.send('Target.closeTarget', { targetId: old });
   }
 
   // A command to the page.

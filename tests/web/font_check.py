@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Every character the game shows has a glyph in the page's cut-down font.
+"""Every character the game shows has a glyph in the page's cut-down font, and every icon the
+game names is in the page's cut-down icon font.
 
     font_check.py FONT DUMP.json...
+    font_check.py --icons ICON_FONT ICON_NAMES SPRITES.json
 
 The dumps are the game's own (`dump` in a script): every shown text of every object. Characters
 of the fallback set are in the font by construction; anything else missing names the text.
 """
 import json
+import re
 import subprocess
 import sys
 
@@ -20,7 +23,28 @@ def cmap(font):
     return {int(x, 16) for x in out.split()}
 
 
+def icons(font, names, sprites):
+    have = cmap(font)
+    known = {}
+    with open(names, encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r'^\s*"([^"]+)"\s*:\s*([0-9a-fA-F]+)', line)
+            if m:
+                known[m.group(1)] = int(m.group(2), 16)
+    with open(sprites, encoding="utf-8") as f:
+        wanted = {s["icon"]: n for n, s in json.load(f)["sprites"].items() if "icon" in s}
+    bad = [f"{name} (sprite {sprite}): " + ("not named" if name not in known else "no glyph")
+           for name, sprite in sorted(wanted.items())
+           if name not in known or known[name] not in have]
+    print(f"font_check: {len(wanted)} icons, {len(bad)} missing from the icon font")
+    for b in bad:
+        print("font_check: " + b)
+    return 1 if bad or not wanted else 0
+
+
 def main():
+    if sys.argv[1] == "--icons":
+        return icons(*sys.argv[2:5])
     have = cmap(sys.argv[1])
     missing, seen = {}, 0
     for path in sys.argv[2:]:

@@ -3,7 +3,9 @@
 #   1. the unit tests that wasm can run, under node, and a headless script: a dump, the store;
 #   2. the page served on 127.0.0.1 and driven through the DevTools protocol (page_test.js),
 #      its menu compared with the native GLES picture of the same save and size;
-#   3. the fault pages (fault_test.js): no WebGL2, a data file missing, a bad start.
+#   3. touch, keys, focus, sound and links (input_test.js); the saves: storage refused, a
+#      damaged save, the flushes (store_test.js);
+#   4. the fault pages (fault_test.js): no WebGL2, a data file missing, a bad start.
 #
 #   run.sh NATIVE_BUILD WEB_BUILD
 set -euo pipefail
@@ -44,6 +46,8 @@ for who in first returning; do
   done
 done
 python3 "$here/font_check.py" "$web/data/fonts/wqy-microhei.ttc" "$work"/texts-*.json
+python3 "$here/font_check.py" --icons "$web/data/fonts/MaterialIcons-Regular.ttf" \
+  "$web/data/fonts/_variables.scss" "$here/../../assets/content/sprites.json"
 
 echo "test-web: the native menu of a returning player, as the reference picture"
 mkdir -p "$work/native-data"
@@ -65,6 +69,12 @@ echo "test-web: the page in headless chromium"
 serve "$web"
 page_url="$url"
 node "$here/page_test.js" "$page_url" "$work/save.db" "$work/native_menu.png" "$work"
+
+echo "test-web: touch, keys, focus, sound and links in the page"
+node "$here/input_test.js" "$page_url" "$work/save.db"
+
+echo "test-web: the page's saves"
+node "$here/store_test.js" "$page_url" "$work/save.db" "$work"
 
 echo "test-web: the fault pages"
 mkdir -p "$work/no-data"

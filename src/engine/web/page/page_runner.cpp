@@ -5,6 +5,10 @@
 //
 // The page's command line comes from its address (index.html): --data-dir for the save folder,
 // and --scene, --seed, --fps for tests. --frames and --script belong to the node build.
+//
+// For the page's tests (tests/web/), two calls the page exposes as ragflipPage.dump() and
+// ragflipPage.where(name): the state dump of scripts (engine/app/dump.h), and where an object's
+// rectangle has its centre on the screen, so that a test touches a button where a player would.
 
 #include <emscripten/emscripten.h>
 
@@ -16,8 +20,10 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/app/dump.h"
 #include "engine/app/options.h"
 #include "engine/app/runner.h"
+#include "engine/ui/ui_layout.h"
 #include "platform/content.h"
 
 namespace rf::engine {
@@ -61,6 +67,36 @@ void pageFrame() {
 }
 
 }  // namespace
+
+extern "C" {
+
+// The dump as one JSON text; "null" before the game runs. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* rfPageDump() {
+  static std::string text;
+  text = gApp ? dumpState(gApp->world())
+                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+              : "null";
+  return text.c_str();
+}
+
+// "X Y WIDTH HEIGHT": the centre of the named object's rectangle in screen units (y down) and
+// the screen's size in them; empty for an object that is not there or has no rectangle.
+EMSCRIPTEN_KEEPALIVE const char* rfPageWhere(const char* name) {
+  static std::string text;
+  text.clear();
+  if (!gApp) return text.c_str();
+  Ref<Object> o = gApp->world().findIncludingInactive(name);
+  const RectTransform* rt = o ? o->getComponent<RectTransform>() : nullptr;
+  if (!rt) return text.c_str();
+  const auto c = screenCorners(*rt);
+  const Vec2 at = (c[0] + c[2]) * 0.5f, size = currentScreenSize();
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%.1f %.1f %.1f %.1f", at.x, at.y, size.x, size.y);
+  text = buffer;
+  return text.c_str();
+}
+
+}  // extern "C"
 
 int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*registerGameTypes)()) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
