@@ -251,6 +251,7 @@ class Session {
 
   std::vector<Object*> objects() { return app_.world().allObjects(); }
   SettingsStore& store() { return app_.store(); }
+  Object* find(std::string_view name) { return app_.world().find(name).get(); }
 
   int checked = 0;
 
@@ -305,7 +306,15 @@ TEST_P(MenuInBothLanguages, EveryPageFitsBeforeAndAfterTheSwitchAndTheSwitchCome
   EXPECT_EQ(walkMenu(s, *m), "");
   const auto before = s.localizedTexts();  // every page woken
 
-  m->changeLanguage();
+  // The switch as a finger gives it, once the cover is gone.
+  s.frames(200);
+  Object* row = s.find("languageTextBut");
+  ASSERT_TRUE(row);
+  const Vec2 c = row->getComponent<RectTransform>()->screenRect().center();
+  ASSERT_EQ(uiInput().hitTest(c), row) << "the language button takes the touch";
+  uiInput().pointerDown(0, c);
+  uiInput().pointerUp(0, c);
+  s.frames(1);
   EXPECT_EQ(CommonConst::Instance().isChinesization, !chinese);
   EXPECT_EQ(s.store().getInt("language", -1), chinese ? 1 : 0) << "stored at once";
   EXPECT_EQ(walkMenu(s, *m), "");
