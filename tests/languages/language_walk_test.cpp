@@ -20,6 +20,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/content_files.h"
+#include "engine/core/runtime.h"
 #include "engine/store/sqlite_store.h"
 #include "game_components.h"
 #include "level/level_manager.h"
@@ -113,9 +114,11 @@ std::string labelFaultAt(const Text& t, const Rect& rect, bool chinese, float sc
       out << "drawn " << l.ink.max.y - l.ink.min.y << " high (" << l.lines << " lines) in "
           << rect.size().y << "; ";
   }
-  // A word the line breaking had to cut: wider alone than the label.
+  // A word the line breaking had to cut: wider alone than the label. A path (a save file the
+  // notices name) is no word: it is broken where it overflows and reads the same.
   std::istringstream words(stripColorMarkup(t.text));
   for (std::string word; words >> word;) {
+    if (word.find('/') != std::string::npos) continue;
     const LabelLayout alone = layOutLabel(word, t.font, size, TextAlign::MiddleLeft,
                                           {Vec2(0), Vec2(rect.size().x, 1e5f)}, scale);
     if (alone.lines > 1 && !std::any_of(word.begin(), word.end(), [](char c) { return c & 0x80; }))
@@ -282,12 +285,33 @@ std::string walkMenu(Session& s, menuManager& m) {
   out += s.faults(lang + " quit question");
   m.cancelQuit();
   for (SaveStatus status : {SaveStatus::retrying, SaveStatus::readOnly, SaveStatus::memoryOnly}) {
-    m.noticeSays = 2 + static_cast<int>(status);  // a status sentence
+    m.noticeSays = 1 + static_cast<int>(status);  // a status sentence
     m.refreshNotice();
     m.noticePage->setActive(true);
     s.frames(1);
     out += s.faults(lang + " notice " + std::to_string(static_cast<int>(status)));
   }
+  // The store's start-up notices at their longest, with the status each leaves.
+  const std::pair<SaveStatus, const char*> startup[] = {
+      {SaveStatus::saving,
+       "The save file was damaged (file is not a database). It was kept as "
+       "/home/player/.local/share/ragflip/settings.db.damaged-20261224-072100 and the game "
+       "starts from the beginning."},
+      {SaveStatus::readOnly,
+       "The save file /home/player/.local/share/ragflip/settings.db is read-only. Your progress "
+       "is shown, but changes made now will not be kept."},
+      {SaveStatus::memoryOnly,
+       "The save file /home/player/.local/share/ragflip/settings.db could not be opened (unable "
+       "to open database file). Progress made now will not be saved when the game closes."}};
+  for (const auto& [status, notice] : startup) {
+    engine::runtime().startupNotice = notice;
+    m.noticeSays = 16 + static_cast<int>(status);  // the start-up notice
+    m.refreshNotice();
+    m.noticePage->setActive(true);
+    s.frames(1);
+    out += s.faults(lang + " start-up notice " + std::to_string(static_cast<int>(status)));
+  }
+  engine::runtime().startupNotice.clear();
   m.closeNotice();
   m.changePage(4);
   s.frames(1);
