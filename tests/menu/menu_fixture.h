@@ -229,7 +229,7 @@ class MenuFixture : public GameStateFixture {
     Json settingsPage =
         inactive(ui("menuPages4", {text("settingMusicText"), text("settingAudioEffectsText"),
                                    text("settingsGraphicsQText"), text("recordGameplayButText"),
-                                   buttonObject("privacyPolicyBut")}));
+                                   text("languageText"), buttonObject("privacyPolicyBut")}));
     Json leaderboardPage = inactive(ui("menuPages5", {buttonObject("leaderboardBut")}));
     Json statisticsPage = inactive(
         ui("menuPages6", numbered("statsValues", 7, [](const std::string& n) { return text(n); })));
@@ -315,6 +315,7 @@ class MenuFixture : public GameStateFixture {
                           "settingAudioEffectsText",
                           "settingsGraphicsQText",
                           "recordGameplayButText",
+                          "languageText",
                           "shopHeroMeshRenderer",
                           "skinColorBorder",
                           "hairColorBorder",
