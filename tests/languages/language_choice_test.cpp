@@ -2,7 +2,6 @@
 // any label of the first scene wakes.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <optional>

@@ -7,7 +7,6 @@
 // menu again, then switches back: a label relabelled twice shows what it showed at first.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -29,9 +28,9 @@
 #include "platform/language.h"
 #include "platform/static_state.h"
 #include "services/ads_manager.h"
-#include "state/global_manager.h"
 #include "services/common_const.h"
 #include "services/json_data_manager.h"
+#include "state/global_manager.h"
 #include "support/case_names.h"
 #include "tutorial/jump_helper.h"
 #include "ui/local_text.h"
@@ -108,8 +107,7 @@ std::string labelFaultAt(const Text& t, const Rect& rect, bool chinese, float sc
   if (l.ink.min.x <= l.ink.max.x) {
     if (l.ink.min.x < rect.min.x - slack || l.ink.max.x > rect.max.x + slack)
       out << "drawn " << l.ink.max.x - l.ink.min.x << " wide in " << rect.size().x << " (from "
-          << l.ink.min.x - rect.min.x << " to " << l.ink.max.x - rect.max.x
-          << " past its edges); ";
+          << l.ink.min.x - rect.min.x << " to " << l.ink.max.x - rect.max.x << " past its edges); ";
     if (l.ink.min.y < rect.min.y - slack || l.ink.max.y > rect.max.y + slack)
       out << "drawn " << l.ink.max.y - l.ink.min.y << " high (" << l.lines << " lines) in "
           << rect.size().y << "; ";
@@ -154,7 +152,7 @@ TEST(LabelFault, TellsAMissingGlyphAnOverflowAndAnUntranslatedText) {
       {"<color=#FF6B6B>Landing</color> + 12 pts", 600, 60, false, ""},
       {"开始", 200, 60, false, "untranslated"},
       {"Unlock every level now", 200, 60, false, "high"},  // wraps into lines the label lacks
-      {"Unlockeverylevelnow", 200, 200, false, "cut"},  // one word the line breaking cuts
+      {"Unlockeverylevelnow", 200, 200, false, "cut"},     // one word the line breaking cuts
       {"Notes \xf0\x9d\x84\x9e", 400, 60, false, "no glyph"},
   };
   for (const Case& c : cases) {
@@ -173,14 +171,14 @@ TEST(LabelFault, TellsAMissingGlyphAnOverflowAndAnUntranslatedText) {
 class Session {
  public:
   Session(const std::string& scene, bool chinese, bool tutorial) {
-    std::string pattern =
-        (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/rf-lang-XXXXXX");
+    std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") +
+                          std::string("/rf-lang-XXXXXX");
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     data_ = pattern;
     {
       engine::StoreOpenResult opened = engine::openSettingsStore(data_);
       std::vector<std::string> keys = {"firstTimeInTheGame", "jumpHelpCompleted", "language",
-                                       "muteMusic", "muteAudioEffects", "coinCount"};
+                                       "muteMusic",          "muteAudioEffects",  "coinCount"};
       std::vector<int> values = {1, tutorial ? 0 : 1, chinese ? 0 : 1, 1, 1, kCoins};
       // Every level but the last open, with a best score; the last shows its unlock button.
       for (int i = 0; i < 5; ++i) {
@@ -401,17 +399,15 @@ TEST_P(LevelInBothLanguages, TheGamePausePageAndFallPageFitWithTheTextsTheDriver
   EXPECT_GT(s.checked, 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelInBothLanguages,
-                         ::testing::Values(LevelCase{0, true}, LevelCase{0, false},
-                                           LevelCase{1, true}, LevelCase{1, false},
-                                           LevelCase{2, true}, LevelCase{2, false},
-                                           LevelCase{3, true}, LevelCase{3, false},
-                                           LevelCase{4, true}, LevelCase{4, false},
-                                           LevelCase{5, true}, LevelCase{5, false}),
-                         [](const auto& info) {
-                           return "level" + std::to_string(info.param.level) +
-                                  languageName(info.param.chinese);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelInBothLanguages,
+    ::testing::Values(LevelCase{0, true}, LevelCase{0, false}, LevelCase{1, true},
+                      LevelCase{1, false}, LevelCase{2, true}, LevelCase{2, false},
+                      LevelCase{3, true}, LevelCase{3, false}, LevelCase{4, true},
+                      LevelCase{4, false}, LevelCase{5, true}, LevelCase{5, false}),
+    [](const auto& info) {
+      return "level" + std::to_string(info.param.level) + languageName(info.param.chinese);
+    });
 
 class TutorialInBothLanguages : public ::testing::TestWithParam<bool> {};
 

@@ -62,7 +62,8 @@ TEST_F(MenuSettings, TheLanguageSwitchStoresItsKeyAndWritesThePageAgainInTheOthe
     bool chinese;
     const char *caption, *music, *language;
   };
-  for (const Step& step : {Step{false, "Music", "On", "English"}, Step{true, "音乐", "开", "中文"}}) {
+  for (const Step& step :
+       {Step{false, "Music", "On", "English"}, Step{true, "音乐", "开", "中文"}}) {
     m->changeLanguage();
     EXPECT_EQ(lastClip(m->audioSource), 7);
     EXPECT_EQ(CommonConst::Instance().isChinesization, step.chinese);

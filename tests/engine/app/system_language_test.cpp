@@ -1,7 +1,6 @@
 #include "engine/app/system_language.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <optional>
