@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/language.h"
@@ -15,6 +16,8 @@ namespace {
 struct TagCase {
   std::string name, tag, language;
 };
+
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageOfTagTest : public ::testing::TestWithParam<TagCase> {};
 
