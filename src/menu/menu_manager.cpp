@@ -283,7 +283,8 @@ void menuManager::refreshLevelPage() {
     show(freeModeBut, true);
     show(levelNamePanel, true);
     show(playButton, true);
-    setText(levelNameText, localFormat("menu.levelName", "关卡 {0}", {std::to_string(current + 1)}));
+    setText(levelNameText,
+            localFormat("menu.levelName", "关卡 {0}", {std::to_string(current + 1)}));
     const std::string best =
         localFormat("menu.bestScore", "最好成绩: {0}", {std::to_string(level->score)});
     setText(bestScoreLevelText, best);

@@ -37,16 +37,26 @@ std::string statusSentence(int status) {
   return {};
 }
 
-// What noticeText says (menuManager::noticeSays): nothing, the start-up notice, or the sentence
-// of a save status (kSaysStatus + the status).
+// What noticeText says (menuManager::noticeSays): nothing, the sentence of a save status
+// (kSaysStatus + the status), or the start-up notice told with the save status at start-up
+// (kSaysStartup + that status).
 constexpr int kSaysNothing = 0;
-constexpr int kSaysStartup = 1;
-constexpr int kSaysStatus = 2;
+constexpr int kSaysStatus = 1;
+constexpr int kSaysStartup = 16;
 
-// The start-up notice in the player's language: the store tells it in English, with the paths
-// and the system's reasons, which the Chinese wording keeps after a sentence of its own.
-std::string startupSentence() {
-  return localFormat("notice.startup", "{0}", {startupNotice()});
+// The start-up notice in the player's language. The store tells it in English, with the paths
+// and the system's reasons; the Chinese wording says what it means for the player first, by the
+// save status it left, and keeps the store's words below for the paths.
+std::string startupSentence(int status) {
+  const std::string& notice = startupNotice();
+  switch (static_cast<SaveStatus>(status)) {
+    case SaveStatus::readOnly:
+      return localFormat("notice.startupReadOnly", "{0}", {notice});
+    case SaveStatus::memoryOnly:
+      return localFormat("notice.startupMemoryOnly", "{0}", {notice});
+    default:  // a damaged save moved aside, and a fresh one in use
+      return localFormat("notice.startupMovedAside", "{0}", {notice});
+  }
 }
 
 }  // namespace
@@ -63,8 +73,8 @@ void menuManager::showStartupNotice() {
   // The notice already says how the save stands at start: a status it explains is not told a
   // second time.
   saveStatusTold = static_cast<int>(settings().saveStatus());
-  noticeSays = kSaysStartup;
-  setText(noticeText, startupSentence());
+  noticeSays = kSaysStartup + saveStatusTold;
+  setText(noticeText, startupSentence(saveStatusTold));
   show(noticePage, true);
 }
 
@@ -97,8 +107,8 @@ void menuManager::closeNotice() {
 }
 
 void menuManager::refreshNotice() {
-  if (noticeSays == kSaysStartup)
-    setText(noticeText, startupSentence());
+  if (noticeSays >= kSaysStartup)
+    setText(noticeText, startupSentence(noticeSays - kSaysStartup));
   else if (noticeSays >= kSaysStatus)
     setText(noticeText, statusSentence(noticeSays - kSaysStatus));
 }

@@ -2,10 +2,10 @@
 // any label of the first scene wakes.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "services/common_const.h"
@@ -23,6 +23,8 @@ struct ChoiceCase {
   const char* locale;         // LANG; LC_ALL and LC_MESSAGES are unset
   bool chinese;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageChoice : public test::GameStateFixture,
                        public ::testing::WithParamInterface<ChoiceCase> {
@@ -43,6 +45,10 @@ class LanguageChoice : public test::GameStateFixture,
 
 TEST_P(LanguageChoice, TheStoredChoiceOrElseTheSystemsLanguageBeforeTheLabelsWake) {
   const ChoiceCase& c = GetParam();
+#if defined(__EMSCRIPTEN__)
+  // In the browser the page's language decides, never the locale.
+  if (!c.stored) GTEST_SKIP() << "the system's language is the page's here";
+#endif
   if (c.stored) store_.setInt("language", *c.stored);
   setenv("LANG", c.locale, 1);
   JsonDataManager::Instance().LocalizationDic = {{0, {{"开始", {"开始", "Play"}}}}};

@@ -7,7 +7,6 @@
 // menu again, then switches back: a label relabelled twice shows what it showed at first.
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/content_files.h"
+#include "engine/core/runtime.h"
 #include "engine/store/sqlite_store.h"
 #include "game_components.h"
 #include "level/level_manager.h"
@@ -28,9 +28,9 @@
 #include "platform/language.h"
 #include "platform/static_state.h"
 #include "services/ads_manager.h"
-#include "state/global_manager.h"
 #include "services/common_const.h"
 #include "services/json_data_manager.h"
+#include "state/global_manager.h"
 #include "support/case_names.h"
 #include "tutorial/jump_helper.h"
 #include "ui/local_text.h"
@@ -107,15 +107,16 @@ std::string labelFaultAt(const Text& t, const Rect& rect, bool chinese, float sc
   if (l.ink.min.x <= l.ink.max.x) {
     if (l.ink.min.x < rect.min.x - slack || l.ink.max.x > rect.max.x + slack)
       out << "drawn " << l.ink.max.x - l.ink.min.x << " wide in " << rect.size().x << " (from "
-          << l.ink.min.x - rect.min.x << " to " << l.ink.max.x - rect.max.x
-          << " past its edges); ";
+          << l.ink.min.x - rect.min.x << " to " << l.ink.max.x - rect.max.x << " past its edges); ";
     if (l.ink.min.y < rect.min.y - slack || l.ink.max.y > rect.max.y + slack)
       out << "drawn " << l.ink.max.y - l.ink.min.y << " high (" << l.lines << " lines) in "
           << rect.size().y << "; ";
   }
-  // A word the line breaking had to cut: wider alone than the label.
+  // A word the line breaking had to cut: wider alone than the label. A path (a save file the
+  // notices name) is no word: it is broken where it overflows and reads the same.
   std::istringstream words(stripColorMarkup(t.text));
   for (std::string word; words >> word;) {
+    if (word.find('/') != std::string::npos) continue;
     const LabelLayout alone = layOutLabel(word, t.font, size, TextAlign::MiddleLeft,
                                           {Vec2(0), Vec2(rect.size().x, 1e5f)}, scale);
     if (alone.lines > 1 && !std::any_of(word.begin(), word.end(), [](char c) { return c & 0x80; }))
@@ -151,7 +152,7 @@ TEST(LabelFault, TellsAMissingGlyphAnOverflowAndAnUntranslatedText) {
       {"<color=#FF6B6B>Landing</color> + 12 pts", 600, 60, false, ""},
       {"开始", 200, 60, false, "untranslated"},
       {"Unlock every level now", 200, 60, false, "high"},  // wraps into lines the label lacks
-      {"Unlockeverylevelnow", 200, 200, false, "cut"},  // one word the line breaking cuts
+      {"Unlockeverylevelnow", 200, 200, false, "cut"},     // one word the line breaking cuts
       {"Notes \xf0\x9d\x84\x9e", 400, 60, false, "no glyph"},
   };
   for (const Case& c : cases) {
@@ -170,14 +171,14 @@ TEST(LabelFault, TellsAMissingGlyphAnOverflowAndAnUntranslatedText) {
 class Session {
  public:
   Session(const std::string& scene, bool chinese, bool tutorial) {
-    std::string pattern =
-        (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/rf-lang-XXXXXX");
+    std::string pattern = (std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp") +
+                          std::string("/rf-lang-XXXXXX");
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     data_ = pattern;
     {
       engine::StoreOpenResult opened = engine::openSettingsStore(data_);
       std::vector<std::string> keys = {"firstTimeInTheGame", "jumpHelpCompleted", "language",
-                                       "muteMusic", "muteAudioEffects", "coinCount"};
+                                       "muteMusic",          "muteAudioEffects",  "coinCount"};
       std::vector<int> values = {1, tutorial ? 0 : 1, chinese ? 0 : 1, 1, 1, kCoins};
       // Every level but the last open, with a best score; the last shows its unlock button.
       for (int i = 0; i < 5; ++i) {
@@ -251,6 +252,7 @@ class Session {
 
   std::vector<Object*> objects() { return app_.world().allObjects(); }
   SettingsStore& store() { return app_.store(); }
+  Object* find(std::string_view name) { return app_.world().find(name).get(); }
 
   int checked = 0;
 
@@ -281,12 +283,33 @@ std::string walkMenu(Session& s, menuManager& m) {
   out += s.faults(lang + " quit question");
   m.cancelQuit();
   for (SaveStatus status : {SaveStatus::retrying, SaveStatus::readOnly, SaveStatus::memoryOnly}) {
-    m.noticeSays = 2 + static_cast<int>(status);  // a status sentence
+    m.noticeSays = 1 + static_cast<int>(status);  // a status sentence
     m.refreshNotice();
     m.noticePage->setActive(true);
     s.frames(1);
     out += s.faults(lang + " notice " + std::to_string(static_cast<int>(status)));
   }
+  // The store's start-up notices at their longest, with the status each leaves.
+  const std::pair<SaveStatus, const char*> startup[] = {
+      {SaveStatus::saving,
+       "The save file was damaged (file is not a database). It was kept as "
+       "/home/player/.local/share/ragflip/settings.db.damaged-20261224-072100 and the game "
+       "starts from the beginning."},
+      {SaveStatus::readOnly,
+       "The save file /home/player/.local/share/ragflip/settings.db is read-only. Your progress "
+       "is shown, but changes made now will not be kept."},
+      {SaveStatus::memoryOnly,
+       "The save file /home/player/.local/share/ragflip/settings.db could not be opened (unable "
+       "to open database file). Progress made now will not be saved when the game closes."}};
+  for (const auto& [status, notice] : startup) {
+    engine::runtime().startupNotice = notice;
+    m.noticeSays = 16 + static_cast<int>(status);  // the start-up notice
+    m.refreshNotice();
+    m.noticePage->setActive(true);
+    s.frames(1);
+    out += s.faults(lang + " start-up notice " + std::to_string(static_cast<int>(status)));
+  }
+  engine::runtime().startupNotice.clear();
   m.closeNotice();
   m.changePage(4);
   s.frames(1);
@@ -305,7 +328,15 @@ TEST_P(MenuInBothLanguages, EveryPageFitsBeforeAndAfterTheSwitchAndTheSwitchCome
   EXPECT_EQ(walkMenu(s, *m), "");
   const auto before = s.localizedTexts();  // every page woken
 
-  m->changeLanguage();
+  // The switch as a finger gives it, once the cover is gone.
+  s.frames(200);
+  Object* row = s.find("languageTextBut");
+  ASSERT_TRUE(row);
+  const Vec2 c = row->getComponent<RectTransform>()->screenRect().center();
+  ASSERT_EQ(uiInput().hitTest(c), row) << "the language button takes the touch";
+  uiInput().pointerDown(0, c);
+  uiInput().pointerUp(0, c);
+  s.frames(1);
   EXPECT_EQ(CommonConst::Instance().isChinesization, !chinese);
   EXPECT_EQ(s.store().getInt("language", -1), chinese ? 1 : 0) << "stored at once";
   EXPECT_EQ(walkMenu(s, *m), "");
@@ -368,17 +399,15 @@ TEST_P(LevelInBothLanguages, TheGamePausePageAndFallPageFitWithTheTextsTheDriver
   EXPECT_GT(s.checked, 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelInBothLanguages,
-                         ::testing::Values(LevelCase{0, true}, LevelCase{0, false},
-                                           LevelCase{1, true}, LevelCase{1, false},
-                                           LevelCase{2, true}, LevelCase{2, false},
-                                           LevelCase{3, true}, LevelCase{3, false},
-                                           LevelCase{4, true}, LevelCase{4, false},
-                                           LevelCase{5, true}, LevelCase{5, false}),
-                         [](const auto& info) {
-                           return "level" + std::to_string(info.param.level) +
-                                  languageName(info.param.chinese);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelInBothLanguages,
+    ::testing::Values(LevelCase{0, true}, LevelCase{0, false}, LevelCase{1, true},
+                      LevelCase{1, false}, LevelCase{2, true}, LevelCase{2, false},
+                      LevelCase{3, true}, LevelCase{3, false}, LevelCase{4, true},
+                      LevelCase{4, false}, LevelCase{5, true}, LevelCase{5, false}),
+    [](const auto& info) {
+      return "level" + std::to_string(info.param.level) + languageName(info.param.chinese);
+    });
 
 class TutorialInBothLanguages : public ::testing::TestWithParam<bool> {};
 

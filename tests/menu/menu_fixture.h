@@ -234,7 +234,7 @@ class MenuFixture : public GameStateFixture {
     Json settingsPage =
         inactive(ui("menuPages4", {text("settingMusicText"), text("settingAudioEffectsText"),
                                    text("settingsGraphicsQText"), text("recordGameplayButText"),
-                                   buttonObject("privacyPolicyBut")}));
+                                   text("languageText"), buttonObject("privacyPolicyBut")}));
     Json leaderboardPage = inactive(ui("menuPages5", {buttonObject("leaderboardBut")}));
     Json statisticsPage = inactive(
         ui("menuPages6", numbered("statsValues", 7, [](const std::string& n) { return text(n); })));
@@ -320,6 +320,7 @@ class MenuFixture : public GameStateFixture {
                           "settingAudioEffectsText",
                           "settingsGraphicsQText",
                           "recordGameplayButText",
+                          "languageText",
                           "shopHeroMeshRenderer",
                           "skinColorBorder",
                           "hairColorBorder",

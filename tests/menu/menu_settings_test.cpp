@@ -2,7 +2,10 @@
 // wide layout.
 
 #include "menu/menu_fixture.h"
+#include "services/common_const.h"
+#include "services/json_data_manager.h"
 #include "support/case_names.h"
+#include "ui/local_text.h"
 
 namespace rf::test {
 namespace {
@@ -35,6 +38,43 @@ TEST_F(MenuSettings, TheQualityCyclesHighNormalLowAndIsAppliedAndStoredEachStep)
   EXPECT_EQ(stored, (std::vector<int>{1, 0, 2}));
   EXPECT_EQ(applied, (std::vector<int>{1, 0, 2}));
   EXPECT_EQ(store.writes, (std::vector<std::string>(3, "graphicQuality")));
+}
+
+// Each press turns the language, stores its own key and writes the page shown again: the
+// labels of the scene and the texts the driver builds.
+TEST_F(MenuSettings, TheLanguageSwitchStoresItsKeyAndWritesThePageAgainInTheOtherLanguage) {
+  JsonDataManager::Instance().LocalizationDic = {{0,
+                                                  {{"音乐", {"音乐", "Music"}},
+                                                   {"menu.on", {"开", "On"}},
+                                                   {"menu.language", {"中文", "English"}}}}};
+  gameSettings().chineseLanguage = true;
+  CommonConst::Instance().isChinesization = true;
+  load();
+  m->changePage(4);
+  Object* caption = world_.createObject("settingMusicTextLabel", m->menuPages[4].get());
+  caption->setActive(false);
+  caption->addComponent<Text>()->text = "音乐";
+  caption->addComponent<LocalText2>();
+  caption->setActive(true);
+  store.writes.clear();
+
+  struct Step {
+    bool chinese;
+    const char *caption, *music, *language;
+  };
+  for (const Step& step :
+       {Step{false, "Music", "On", "English"}, Step{true, "音乐", "开", "中文"}}) {
+    m->changeLanguage();
+    EXPECT_EQ(lastClip(m->audioSource), 7);
+    EXPECT_EQ(CommonConst::Instance().isChinesization, step.chinese);
+    EXPECT_EQ(gameSettings().chineseLanguage, step.chinese);
+    EXPECT_EQ(store.store.getInt("language", -1), step.chinese ? 0 : 1);
+    EXPECT_EQ(caption->getComponent<Text>()->text, step.caption);
+    EXPECT_EQ(m->settingMusicText->text, step.music);
+    EXPECT_EQ(m->languageText->text, step.language);
+    EXPECT_TRUE(shown(m->menuPages[4])) << "the page stays";
+  }
+  EXPECT_EQ(store.writes, (std::vector<std::string>(2, "language")));
 }
 
 TEST_F(MenuSettings, TheStartUpAppliesTheQualityAndTheMutes) {

@@ -32,6 +32,7 @@ class ContentTest : public test::GameStateFixture {
 };
 
 TEST_F(ContentTest, TheMenuSceneHoldsTheGameTablesAndTheLoadTakesThem) {
+  store_.setInt("language", 1);  // English, whatever the machine's locale
   world_.loadBuildOrder();
   ASSERT_GE(world_.sceneCount(), 1);
   EXPECT_EQ(world_.buildOrder()[0].name, "menu");

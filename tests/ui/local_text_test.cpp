@@ -161,8 +161,9 @@ TEST_F(LocalTextTest, ARelabelFollowsTheLanguageBothWaysAndKeepsEachLabelsKey) {
     bool chinese;
     const char *byLabel, *byName, *hidden;
   };
-  for (const Step& step : {Step{false, "Play", "Title", "Title"}, Step{true, "开始", "标题", "标题"},
-                           Step{false, "Play", "Title", "Title"}}) {
+  for (const Step& step :
+       {Step{false, "Play", "Title", "Title"}, Step{true, "开始", "标题", "标题"},
+        Step{false, "Play", "Title", "Title"}}) {
     CommonConst::Instance().isChinesization = step.chinese;
     relabelAll();
     EXPECT_EQ(byLabel.text->text, step.byLabel);
@@ -185,8 +186,8 @@ TEST(CommonConstTest, ChineseForEveryZhLanguageOnly) {
     const char* code;
     bool chinese;
   };
-  for (const Case& c : {Case{"zh", true}, Case{"zho", true}, Case{"en", false},
-                        Case{"", false}, Case{"z", false}, Case{"ja", false}})
+  for (const Case& c : {Case{"zh", true}, Case{"zho", true}, Case{"en", false}, Case{"", false},
+                        Case{"z", false}, Case{"ja", false}})
     EXPECT_EQ(CommonConst::chineseFor(c.code), c.chinese) << c.code;
 }
 

@@ -5,11 +5,13 @@
 namespace rf::engine {
 
 namespace {
+// The body is JavaScript in a macro argument, stringified token by token (and formatted as C++
+// would be): no "===" or "!==", which come out as "== =".
 // Writes the tag's printable ASCII (all a language tag is made of) into `out`, at most
 // `size` - 1 characters and a terminating zero; returns how many it wrote.
 EM_JS(int, rfPageLanguage, (char* out, int size), {
-  var tag = (typeof navigator !== "undefined" && navigator.language) ? String(navigator.language)
-                                                                     : "";
+  var tag =
+      (typeof navigator != "undefined" && navigator.language) ? String(navigator.language) : "";
   var n = 0;
   for (var i = 0; i < tag.length && n < size - 1; ++i) {
     var c = tag.charCodeAt(i);

@@ -1,10 +1,10 @@
 #include "engine/app/system_language.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/language.h"
@@ -16,6 +16,8 @@ namespace {
 struct TagCase {
   std::string name, tag, language;
 };
+
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageOfTagTest : public ::testing::TestWithParam<TagCase> {};
 

@@ -79,8 +79,7 @@ class TextEngine {
   // that names an icon ("home", "play_arrow") into that icon's glyph. `lineCount`, when given,
   // receives the number of lines.
   std::vector<GlyphQuad> layout(const std::vector<TextRun>& runs, const Font* font,
-                                const Rect& rect, const TextStyle& style,
-                                int* lineCount = nullptr);
+                                const Rect& rect, const TextStyle& style, int* lineCount = nullptr);
 
   // Renders one icon by name into a square RGBA image of `size` pixels, white with coverage as
   // alpha; empty when the name is unknown.
