@@ -4,8 +4,9 @@
 //     page says progress is not being saved, and the game plays on;
 //   a damaged stored save is moved aside as on the desktop, and the move outlives a reload;
 //   the flushes: a write is flushed within the next frame, one flush at a time, a write during
-//     a flush queues exactly one more, a burst of writes is one flush, and nothing flushed is
-//     lost when the tab is closed and the page opened in a new one.
+//     a flush queues exactly one more, a burst of writes is one flush, a page hidden or closing
+//     flushes at once, and nothing flushed is lost when the tab is closed and the page opened
+//     in a new one.
 // Fails on any error or exception in the page's console.
 //
 //   node store_test.js URL SAVE.db SCRATCH_DIR
@@ -113,7 +114,7 @@ const cases = [
     check('the folder after a reload', await saveFolder(b), folder);
     check('the game after a reload', log().slice(before).some((t) => /damaged/.test(t)), false);
   } },
-  { name: 'flushes: within a frame, one at a time, one more for writes meanwhile, none lost', run: async (b, check) => {
+  { name: 'flushes: within a frame, one at a time, one more for writes meanwhile, at once when hidden, none lost', run: async (b, check) => {
     await S.placeSave(b, url, returning());
     await S.load(b, url, '?seed=1');
     await watchFlushes(b);
@@ -149,6 +150,19 @@ const cases = [
     check('the last of the burst in storage', await stored(b, 'probe-39'), 'burst 39');
     check('flushes at once, at most', Math.max(...(await flushes(b)).map((e) => e.atOnce)), 1);
     check('flushes that failed', (await flushes(b)).filter((e) => e.err).length, 0);
+
+    // Hidden before its next frame (no frames come to a hidden page), or closing: flushed at
+    // once, in the same turn of the page's event loop.
+    for (const [why, event] of [['hidden', `Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange')); delete document.hidden;`],
+      ['closing', `window.dispatchEvent(new PageTransitionEvent('pagehide'));`]]) {
+      const started = await b.eval(`(() => { const n = window.flushWatch.flushes.length;
+        Module.FS.writeFile('/save/probe-' + ${JSON.stringify(why)}, 'kept'); ${event}
+        return window.flushWatch.flushes.length - n; })()`);
+      check(`flushes started at once by a page ${why}`, started, 1);
+      await allFlushed(b);
+      check(`the write before the page was ${why}, in storage`, await stored(b, 'probe-' + why), 'kept');
+    }
 
     // The tab closed, the page opened again: everything flushed is there.
     await S.newTab(b, W, H);
