@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -43,12 +42,25 @@ uint32_t crc32(const uint8_t* data, size_t n) {
   return c ^ 0xFFFFFFFFu;
 }
 
+// The bits of a float and back (std::bit_cast is not in every standard library the game is built
+// with).
+uint32_t bitsOf(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+float floatOf(uint32_t u) {
+  float v;
+  std::memcpy(&v, &u, sizeof v);
+  return v;
+}
+
 struct Writer {
   std::vector<uint8_t>& out;
   void u32(uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   }
-  void f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+  void f32(float v) { u32(bitsOf(v)); }
   void vec(const Vec3& v) {
     f32(v.x);
     f32(v.y);
@@ -75,7 +87,7 @@ struct Reader {
     return v;
   }
   float f32() {
-    const float v = std::bit_cast<float>(u32());
+    const float v = floatOf(u32());
     finite = finite && std::isfinite(v);
     return v;
   }

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <bit>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -212,7 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
                "already taken"},
         Damage{"a pose that is not a number",
                [](auto& b) {
-                 putU32(b, kFirstStep, std::bit_cast<uint32_t>(std::nanf("")));
+                 const float nan = std::nanf("");
+                 uint32_t bits;
+                 std::memcpy(&bits, &nan, sizeof bits);
+                 putU32(b, kFirstStep, bits);
                  reseal(b);
                },
                "not finite"}),

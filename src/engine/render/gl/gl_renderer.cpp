@@ -998,10 +998,8 @@ struct Renderer::Impl {
 
   // Sprites, particles and world text of one camera, sorted back to front (sprites first by
   // their sorting order).
-  void buildWorldQuads(const SceneLists& s, const Transform& cam, const Preset& preset,
-                       float pixelsPerMetreAtOne) {
+  void sortWorldItems(const SceneLists& s, const Vec3& eye) {
     items.clear();
-    const Vec3 eye = cam.position();
     for (size_t i = 0; i < s.sprites.size(); ++i)
       items.push_back({s.sprites[i]->sortingOrder,
                        glm::length(s.sprites[i]->transform().position() - eye), 0, i});
@@ -1014,9 +1012,16 @@ struct Renderer::Impl {
       if (a.order != b.order) return a.order < b.order;
       return a.distance > b.distance;
     });
+  }
+
+  // The quads of items [first, last) of the sorted list, into the batcher.
+  void buildWorldQuads(const SceneLists& s, const Transform& cam, const Preset& preset,
+                       float pixelsPerMetreAtOne, size_t first, size_t last) {
+    const Vec3 eye = cam.position();
     const Vec3 camRight = cam.right(), camUp = cam.up(), camForward = cam.forward();
     const Vec2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    for (const WorldItem& it : items) {
+    for (size_t n = first; n < last; ++n) {
+      const WorldItem& it = items[n];
       if (it.kind == 0) {
         const SpriteRenderer& sr = *s.sprites[it.index];
         const Transform& t = sr.transform();
@@ -1146,7 +1151,9 @@ struct Renderer::Impl {
     });
     drawParts(opaque, preset, shadows, u);
 
-    // Transparent meshes, far to near, then the quads.
+    // Transparent meshes, far to near, then the quads. They write no depth, so the quads behind
+    // them (the backdrop's sprites, sorted first, and whatever lies farther than the farthest of
+    // them) are drawn before them: drawn after, the sky would cover a translucent body.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -1154,6 +1161,23 @@ struct Renderer::Impl {
       const float da = distance(a), db = distance(b);
       return da != db ? da > db : a < b;
     });
+    const float pixelsPerMetreAtOne = static_cast<float>(size.renderHeight) /
+                                      (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
+    sortWorldItems(s, eye);
+    size_t behind = 0;
+    if (!transparent.empty()) {
+      const float farthest = distance(transparent.front());
+      while (behind < items.size() &&
+             (items[behind].order < 0 ||
+              (items[behind].order == 0 && items[behind].distance > farthest)))
+        ++behind;
+    }
+    if (behind > 0) {
+      glDisable(GL_CULL_FACE);
+      buildWorldQuads(s, cam.transform(), preset, pixelsPerMetreAtOne, 0, behind);
+      flushQuads(viewProj);
+      glEnable(GL_CULL_FACE);
+    }
     drawParts(transparent, preset, shadows, u);
     glBindSampler(0, 0);
     glActiveTexture(GL_TEXTURE1);
@@ -1162,9 +1186,7 @@ struct Renderer::Impl {
 
     glDisable(GL_CULL_FACE);
     if (!depth) glDisable(GL_DEPTH_TEST);
-    const float pixelsPerMetreAtOne = static_cast<float>(size.renderHeight) /
-                                      (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
-    buildWorldQuads(s, cam.transform(), preset, pixelsPerMetreAtOne);
+    buildWorldQuads(s, cam.transform(), preset, pixelsPerMetreAtOne, behind, items.size());
     flushQuads(viewProj);
     glDepthMask(GL_TRUE);
   }
