@@ -229,13 +229,23 @@ TEST_F(LevelOptions, InToggleModeAFlipIsOnFromOneTapToTheNext) {
   m->touchJumpButton(false);
   m->touchJumpButton(false);
   m->jumpButtonOff();
+  // The button's look: pressed while its spin is on, its own colour once it is off.
+  button& first = *m->firstFlipButton;
+  Image* look = first.object().getComponent<Image>().get();
+  ASSERT_NE(look, nullptr);
+  const Color pressed{1, 0, 0, 1}, own{1, 1, 1, 1};
+  first.targetGraphics = {look};
+  first.pressColor = {pressed};
+  first.startColor = {own};
   m->touchFirstFlipButton(false);
   m->touchFirstFlipButton(true);
   EXPECT_FALSE(m->twoFlipButton->activeState) << "still spinning: the other stays untouchable";
+  EXPECT_EQ(look->color, pressed) << "the lift leaves it looking held";
   m->touchFirstFlipButton(false);
   EXPECT_TRUE(m->twoFlipButton->activeState);
   m->touchFirstFlipButton(true);
   EXPECT_TRUE(m->twoFlipButton->activeState);
+  EXPECT_EQ(look->color, own);
   // A spin left on when the jump ends is over with it.
   m->touchTwoFlipButton(false);
   m->flipButtonsOff();
