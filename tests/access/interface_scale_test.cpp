@@ -75,6 +75,17 @@ TEST_F(InterfaceScale, ABarKeepsItsPlaceAtTheTopAndItsEndsOnScreen) {
   EXPECT_TRUE(onScreen(at("barEnd")));
 }
 
+TEST_F(InterfaceScale, OnANarrowScreenTheDesignedLayoutStaysAt100Percent) {
+  screen_.w = 1200;  // 4:3: the canvas is narrower than the page's room
+  EXPECT_EQ(at("top").min, at("bareTop").min);
+  // At 150 % the page grows, but never past the screen and never below its 100 % size.
+  const float designed = at("top").size().x;
+  setInterfaceScale(1.5f);
+  EXPECT_GE(at("top").size().x, designed - 0.01f);
+  EXPECT_LE(at("top").size().x, designed * 1.5f + 0.01f);
+  EXPECT_TRUE(onScreen(at("top")));
+}
+
 TEST(InterfaceScaleValue, OutsideTheSaneBandIsTheDesignedSize) {
   setInterfaceScale(1.25f);
   EXPECT_FLOAT_EQ(interfaceScale(), 1.25f);
