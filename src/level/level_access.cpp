@@ -5,6 +5,7 @@
 #include "level/level_manager.h"
 #include "level/level_widgets.h"
 #include "level/one_hand_layout.h"
+#include "ui/button.h"
 
 namespace rf {
 
@@ -18,6 +19,15 @@ bool toggleMode(const levelManager& l) { return gameSettings().toggleButtons && 
 
 void levelManager::touchJumpButton(bool touchUp) {
   if (jumpHold.touch(touchUp, toggleMode(*this))) setJump();
+  if (touchUp && toggleMode(*this)) showHeld(jumpButton.get(), jumpHold.held());
+}
+
+void levelManager::showHeld(button* b, bool held) {
+  // Only a touchable button: an untouchable one shows the pressed colours already, and must.
+  if (!b || !b->activeState) return;
+  const std::vector<Color>& colors = held ? b->pressColor : b->startColor;
+  for (size_t i = 0; i < b->targetGraphics.size() && i < colors.size(); ++i)
+    if (b->targetGraphics[i]) b->targetGraphics[i]->color = colors[i];
 }
 
 void levelManager::applyPlayOptions() {
@@ -31,6 +41,7 @@ void levelManager::applyPlayOptions() {
 void levelManager::preparePlayOptions(flipController& hero) {
   // Every fall of this hero goes without blood; the hero's own rules only ever add to that.
   if (gameSettings().bloodOff) hero.bloodEffectOff = true;
+  if (jumpHold.held()) showHeld(jumpButton.get(), false);
   jumpHold.reset();
   firstFlipHold.reset();
   twoFlipHold.reset();

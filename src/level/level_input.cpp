@@ -85,7 +85,10 @@ void levelManager::touchFirstFlipButton(bool touchUp) {
   if (!hero) return;
   const std::optional<bool> passed =
       firstFlipHold.touch(touchUp, gameSettings().toggleButtons && !inJumpHelp);
-  if (!passed) return;
+  if (!passed) {
+    showHeld(firstFlipButton.get(), firstFlipHold.held());
+    return;
+  }
   touchUp = *passed;
   if (twoFlipButton) twoFlipButton->setActive(touchUp);
   if (inJumpHelp && jumpHelper::instance) jumpHelper::instance->setHelpStep(2);
@@ -97,7 +100,10 @@ void levelManager::touchTwoFlipButton(bool touchUp) {
   if (!hero) return;
   const std::optional<bool> passed =
       twoFlipHold.touch(touchUp, gameSettings().toggleButtons && !inJumpHelp);
-  if (!passed) return;
+  if (!passed) {
+    showHeld(twoFlipButton.get(), twoFlipHold.held());
+    return;
+  }
   touchUp = *passed;
   if (firstFlipButton) firstFlipButton->setActive(touchUp);
   hero->setFlipState(touchUp, twoFlip);
@@ -113,6 +119,8 @@ void levelManager::flipButtonsOff() {
   show(firstFlipButton, false);
   show(twoFlipButton, false);
   // A flip toggled on ends with the jump; the next jump starts with nothing held.
+  if (firstFlipHold.held()) showHeld(firstFlipButton.get(), false);
+  if (twoFlipHold.held()) showHeld(twoFlipButton.get(), false);
   firstFlipHold.reset();
   twoFlipHold.reset();
 }

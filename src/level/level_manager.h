@@ -174,6 +174,8 @@ class levelManager : public Component {
   // At each new hero: blood off, nothing held.
   void preparePlayOptions(flipController& hero);
   holdToggle jumpHold, firstFlipHold, twoFlipHold;
+  // A button toggled on keeps the pressed look after the finger lifts; off, its own again.
+  static void showHeld(button* b, bool held);
 
   // The follow camera on the main camera, and the main camera itself (its blur).
   cameraController* followCamera() const;

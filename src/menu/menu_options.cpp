@@ -242,7 +242,8 @@ void menuManager::resetKeys() {
 }
 
 void menuManager::leaveKeyPage() {
-  cancelKeyCapture();
+  // Only while it waits: the driver also leaves as its scene goes, with the bindings perhaps.
+  if (keyPageListening >= 0) cancelKeyCapture();
   keyPageListening = -1;
   keyPageMessage.clear();
 }

@@ -56,8 +56,9 @@ class RectTransform : public Component {
   Vec2 anchoredPosition{0, 0};
   Vec2 sizeDelta{100, 100};
   float zRotation = 0;  // degrees, counter-clockwise, about the pivot
-  // The room (canvas units) a laid-out page needs. Where its parent is smaller (a large
-  // interface scale on a small canvas), the element is drawn shrunk about its pivot by the
+  // The room (canvas units) a laid-out page needs. Where a large interface scale leaves its
+  // parent smaller than that (and than the parent was at 100 %: the designed layout never
+  // changes), the element is drawn shrunk about its pivot by the
   // factor f that makes the room fit, and its stretched extent is laid out 1/f as large: a
   // stretched page still covers its place with the room inside, a fixed size (a bar's height)
   // shrinks with f, and everything in it keeps its proportions. 0 in a component: that

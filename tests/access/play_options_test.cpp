@@ -48,7 +48,7 @@ class PlayOptions : public MenuFixture {
 
 struct OptionCase {
   const char* name;
-  void (menuManager::*change)();
+  void (*change)(menuManager&);
   const char* key;
   const char* label;
   std::vector<int> stored;          // after each step
@@ -67,7 +67,7 @@ TEST_P(OptionSteps, EachStepIsStoredUnderItsKeyAndShown) {
   std::vector<int> stored;
   std::vector<std::string> shown;
   for (size_t i = 0; i < c.stored.size(); ++i) {
-    (m->*c.change)();
+    c.change(*m);
     stored.push_back(store.store.getInt(c.key, -1));
     shown.push_back(label(c.label));
   }
@@ -79,16 +79,16 @@ TEST_P(OptionSteps, EachStepIsStoredUnderItsKeyAndShown) {
 INSTANTIATE_TEST_SUITE_P(
     Options, OptionSteps,
     ::testing::Values(
-        OptionCase{"blood", &menuManager::changeBloodOff, playOptions::kBloodOff,
+        OptionCase{"blood", [](menuManager& d) { d.changeBloodOff(); }, playOptions::kBloodOff,
                    "bloodOptionText", {1, 0}, {"关", "开"}},
-        OptionCase{"interface scale", &menuManager::changeInterfaceScale,
+        OptionCase{"interface scale", [](menuManager& d) { d.changeInterfaceScale(); },
                    playOptions::kInterfaceScale, "interfaceScaleText", {125, 150, 80, 100},
                    {"125%", "150%", "80%", "100%"}},
-        OptionCase{"one hand", &menuManager::changeOneHandLayout, playOptions::kOneHand,
+        OptionCase{"one hand", [](menuManager& d) { d.changeOneHandLayout(); }, playOptions::kOneHand,
                    "oneHandText", {1, 2, 0}, {"左手", "右手", "关"}},
-        OptionCase{"toggle buttons", &menuManager::changeToggleButtons,
+        OptionCase{"toggle buttons", [](menuManager& d) { d.changeToggleButtons(); },
                    playOptions::kToggleButtons, "toggleButtonsText", {1, 0}, {"开", "关"}},
-        OptionCase{"reduced motion", &menuManager::changeReducedMotion,
+        OptionCase{"reduced motion", [](menuManager& d) { d.changeReducedMotion(); },
                    playOptions::kReducedMotion, "reducedMotionText", {1, 0}, {"开", "关"}}),
     byName);
 
@@ -229,13 +229,23 @@ TEST_F(LevelOptions, InToggleModeAFlipIsOnFromOneTapToTheNext) {
   m->touchJumpButton(false);
   m->touchJumpButton(false);
   m->jumpButtonOff();
+  // The button's look: pressed while its spin is on, its own colour once it is off.
+  button& first = *m->firstFlipButton;
+  Image* look = first.object().getComponent<Image>().get();
+  ASSERT_NE(look, nullptr);
+  const Color pressed{1, 0, 0, 1}, own{1, 1, 1, 1};
+  first.targetGraphics = {look};
+  first.pressColor = {pressed};
+  first.startColor = {own};
   m->touchFirstFlipButton(false);
   m->touchFirstFlipButton(true);
   EXPECT_FALSE(m->twoFlipButton->activeState) << "still spinning: the other stays untouchable";
+  EXPECT_EQ(look->color, pressed) << "the lift leaves it looking held";
   m->touchFirstFlipButton(false);
   EXPECT_TRUE(m->twoFlipButton->activeState);
   m->touchFirstFlipButton(true);
   EXPECT_TRUE(m->twoFlipButton->activeState);
+  EXPECT_EQ(look->color, own);
   // A spin left on when the jump ends is over with it.
   m->touchTwoFlipButton(false);
   m->flipButtonsOff();

@@ -225,7 +225,8 @@ std::optional<Rect> KeyBindings::focusRect() const {
 
 bool KeyBindings::scriptKey(WorldImpl& world, std::string_view key, bool down) {
   const std::string k = upper(key);
-  const bool bound = bindings_.find(k) != bindings_.end();
+  // A key the capture takes is an answer, not a binding to look for.
+  const bool bound = bindings_.find(k) != bindings_.end() || capture_ || captured_.count(k);
   const Navigation nav = navigationOf(k);
   if (!bound && nav == Navigation::None)
     std::fprintf(stderr, "key %.*s: not bound to anything\n", static_cast<int>(key.size()),

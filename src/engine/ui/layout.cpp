@@ -65,10 +65,15 @@ CanvasFrame canvasFrame(const Canvas* canvas, Vec2 screenSize) {
   return f;
 }
 
+// How far an element with `needed` room shrinks in a parent of `room`. Only the interface scale
+// shrinks it: the room asked for is never more than the parent had at the designed scale (sizes
+// go as 1 / scale), so at 100 % every layout is the designed one, and at a larger scale a page
+// is drawn at least as large as at 100 %.
 float fitScale(Vec2 room, Vec2 needed) {
+  const float scale = std::max(gInterfaceScale, 1.0f);
   float s = 1;
-  if (needed.x > 0 && room.x > 0) s = std::min(s, room.x / needed.x);
-  if (needed.y > 0 && room.y > 0) s = std::min(s, room.y / needed.y);
+  if (needed.x > 0 && room.x > 0) s = std::min(s, room.x / std::min(needed.x, room.x * scale));
+  if (needed.y > 0 && room.y > 0) s = std::min(s, room.y / std::min(needed.y, room.y * scale));
   return s;
 }
 
