@@ -19,6 +19,7 @@
 // held for longer than kRepeatDelay steps repeats every physics step, so a key, a game pad or a
 // finger can scrub with it.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,7 @@ class replayStudio : public Component {
   Vec3 startPelvis_{0};
   float jumpDirection_ = 1;
   Ref<Transform> cameraTarget_;  // the follow camera's own target, given back at the close
+  std::array<int, 7> labelsShow_{};  // what the labels were last made for
 };
 
 }  // namespace rf

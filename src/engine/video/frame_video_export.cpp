@@ -1,5 +1,6 @@
 #include "engine/video/frame_video_export.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "engine/core/runtime.h"
@@ -38,6 +39,7 @@ bool FrameVideoExport::begin(const std::string& stem, int fps, std::string& erro
   frames_ = 0;
   encoder_ = openVideoEncoder(partial_, width_, height_, fps, error);
   if (!encoder_) {
+    std::fprintf(stderr, "video export: %s\n", error.c_str());
     std::filesystem::remove(partial_, ec);
     return false;
   }
@@ -68,6 +70,7 @@ bool FrameVideoExport::finish(std::string& pathOrError) {
     if (ec) error_ = "cannot name " + final_.string() + ": " + ec.message();
   }
   if (!error_.empty()) {
+    std::fprintf(stderr, "video export: %s\n", error_.c_str());
     std::filesystem::remove(partial_, ec);
     pathOrError = error_;
     return false;
