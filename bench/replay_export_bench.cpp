@@ -138,7 +138,8 @@ void BM_VideoEncode720(benchmark::State& state) {
     ++frame;
   }
   encoder->finish(error);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VideoEncode720)->Unit(benchmark::kMillisecond)->Iterations(240);
 

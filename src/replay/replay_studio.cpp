@@ -313,8 +313,8 @@ void replayStudio::applyCamera() {
 float replayStudio::exportProgress() const {
   const int n = steps();
   if (!exporting_ || n <= 0) return 0;
-  return std::clamp(static_cast<float>(videoExport().framesWritten()) / static_cast<float>(n),
-                    0.0f, 1.0f);
+  return std::clamp(static_cast<float>(videoExport().framesWritten()) / static_cast<float>(n), 0.0f,
+                    1.0f);
 }
 
 void replayStudio::startExport() {
@@ -382,8 +382,12 @@ void replayStudio::refreshLabels() {
   // What the labels show; rebuilt only when it changed, so that a frame of the replay makes no
   // texts.
   const int percent = exporting_ ? static_cast<int>(std::lround(exportProgress() * 100)) : -1;
-  const std::array<int, 7> shownNow{shownStep(), steps(), speedQuarters_,
-                                    static_cast<int>(camera_), playing_ ? 1 : 0, percent,
+  const std::array<int, 7> shownNow{shownStep(),
+                                    steps(),
+                                    speedQuarters_,
+                                    static_cast<int>(camera_),
+                                    playing_ ? 1 : 0,
+                                    percent,
                                     slider && slider->dragging() ? 1 : 0};
   if (shownNow == labelsShow_) return;
   labelsShow_ = shownNow;
