@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
+#include "engine/video/video_encoder.h"
 #include "game_components.h"
 #include "hero/flip_controller.h"
 #include "hero/flip_recorder.h"
@@ -106,6 +107,41 @@ void BM_DesktopReplayExport(benchmark::State& state) {
   app.shutdown();
   rf::resetStaticState();
 }
+
+// The encoder alone, without a display: 1280x720 frames of a moving gradient (RGBA, bottom row
+// first, as they are read back), encoded to WebM in a scratch folder. Its frames a second against
+// the export's above show how much of an exported frame is the encoding.
+void BM_VideoEncode720(benchmark::State& state) {
+  constexpr int w = 1280, h = 720;
+  std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+  rf::bench::ScratchDir dir{"ragflip-encode-bench"};
+  std::string error;
+  auto encoder = rf::engine::openVideoEncoder(dir.path() / "bench.webm", w, h, 50, error);
+  if (!encoder) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  int frame = 0;
+  for (auto _ : state) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        p[0] = static_cast<uint8_t>(x + frame * 3);
+        p[1] = static_cast<uint8_t>(y + frame);
+        p[2] = static_cast<uint8_t>((x ^ y) + frame * 5);
+        p[3] = 255;
+      }
+    if (!encoder->addFrame(rgba.data(), true, error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    ++frame;
+  }
+  encoder->finish(error);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frame), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VideoEncode720)->Unit(benchmark::kMillisecond)->Iterations(240);
 
 BENCHMARK(BM_DesktopReplayExport)
     ->Unit(benchmark::kMillisecond)

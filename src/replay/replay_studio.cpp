@@ -1,6 +1,7 @@
 #include "replay/replay_studio.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 
@@ -126,6 +127,7 @@ void replayStudio::openStudio() {
     startPelvis_ = r.recordedPelvisPosition(0);
     jumpDirection_ = r.recordedPelvisPosition(n - 1).x >= startPelvis_.x ? 1.0f : -1.0f;
   }
+  labelsShow_.fill(-2);
   show(studioPage, true);
   show(controls, true);
   show(exportPanel, false);
@@ -311,16 +313,17 @@ void replayStudio::applyCamera() {
 float replayStudio::exportProgress() const {
   const int n = steps();
   if (!exporting_ || n <= 0) return 0;
-  return std::clamp(static_cast<float>(videoExport().framesWritten()) / static_cast<float>(n),
-                    0.0f, 1.0f);
+  return std::clamp(static_cast<float>(videoExport().framesWritten()) / static_cast<float>(n), 0.0f,
+                    1.0f);
 }
 
 void replayStudio::startExport() {
   if (!open_ || exporting_ || steps() <= 0) return;
   std::string error;
   const int fps = static_cast<int>(std::lround(1.0f / time().fixedDeltaTime()));
+  // The engine says why on its own output; the player is told in the game's words.
   if (!videoExport().begin(exportStem(), fps, error)) {
-    showMessage(localFormat("studio.export.failed", "导出失败: {0}", {error}));
+    showMessage(localWords("studio.export.failed", "导出失败"));
     return;
   }
   exporting_ = true;
@@ -357,7 +360,7 @@ void replayStudio::endExport(bool finished) {
   } else if (videoExport().finish(pathOrError)) {
     showMessage(localFormat("studio.export.saved", "已保存: {0}", {pathOrError}));
   } else {
-    showMessage(localFormat("studio.export.failed", "导出失败: {0}", {pathOrError}));
+    showMessage(localWords("studio.export.failed", "导出失败"));
   }
   show(exportPanel, false);
   show(controls, true);
@@ -376,6 +379,18 @@ void replayStudio::showMessage(const std::string& s) {
 }
 
 void replayStudio::refreshLabels() {
+  // What the labels show; rebuilt only when it changed, so that a frame of the replay makes no
+  // texts.
+  const int percent = exporting_ ? static_cast<int>(std::lround(exportProgress() * 100)) : -1;
+  const std::array<int, 7> shownNow{shownStep(),
+                                    steps(),
+                                    speedQuarters_,
+                                    static_cast<int>(camera_),
+                                    playing_ ? 1 : 0,
+                                    percent,
+                                    slider && slider->dragging() ? 1 : 0};
+  if (shownNow == labelsShow_) return;
+  labelsShow_ = shownNow;
   setText(speedText, speedLabel(speedQuarters_));
   setText(cameraText, cameraLabel(camera_));
   const int n = steps();
@@ -387,8 +402,7 @@ void replayStudio::refreshLabels() {
   if (exportBar) exportBar->fillAmount = exportProgress();
   if (exporting_)
     setText(exportText,
-            localFormat("studio.export.progress", "导出中 {0}%",
-                        {std::to_string(static_cast<int>(std::lround(exportProgress() * 100)))}));
+            localFormat("studio.export.progress", "导出中 {0}%", {std::to_string(percent)}));
 }
 
 }  // namespace rf

@@ -19,6 +19,7 @@
 // held for longer than kRepeatDelay steps repeats every physics step, so a key, a game pad or a
 // finger can scrub with it.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,13 @@ class replayStudio : public Component {
   static constexpr int kRepeatDelay = 20;  // physics steps a step button is held before it repeats
 
   // The scene's widgets (each may be missing: the studio then works without it).
-  Ref<Object> studioPage;   // shown while a replay runs
-  Ref<Object> controls;     // the controls, hidden during an export
-  Ref<button> playBut;      // its sprites: 0 pause (shown while playing), 1 play
+  Ref<Object> studioPage;  // shown while a replay runs
+  Ref<Object> controls;    // the controls, hidden during an export
+  Ref<button> playBut;     // its sprites: 0 pause (shown while playing), 1 play
   Ref<Text> speedText;
   Ref<Text> cameraText;
   Ref<Text> stepText;
-  Ref<Text> messageText;    // the export's outcome: the path of the file, or what went wrong
+  Ref<Text> messageText;  // the export's outcome: the path of the file, or that it failed
   Ref<replaySlider> slider;
   Ref<Object> exportBut;    // hidden where no video can be written
   Ref<Object> exportPanel;  // the progress bar and the cancel button
@@ -111,14 +112,15 @@ class replayStudio : public Component {
   int holdDirection_ = 0;  // a step button held: -1 back, +1 forward
   int heldSteps_ = 0;
   bool exporting_ = false;
-  int exportNext_ = 0;       // the next step to capture
-  int exportReturnTo_ = 0;   // where the player was when the export began
+  int exportNext_ = 0;      // the next step to capture
+  int exportReturnTo_ = 0;  // where the player was when the export began
   int sliderMoves_ = 0;
   std::vector<Vec3> followPath_;  // the follow camera per step, made when the studio opens
   Quat followRotation_{1, 0, 0, 0};
   Vec3 startPelvis_{0};
   float jumpDirection_ = 1;
-  Ref<Transform> cameraTarget_;  // the follow camera's own target, given back at the close
+  Ref<Transform> cameraTarget_;      // the follow camera's own target, given back at the close
+  std::array<int, 7> labelsShow_{};  // what the labels were last made for
 };
 
 }  // namespace rf

@@ -51,9 +51,9 @@ TEST_F(Slider, APressAndADragSetTheValueUnderTheFingerAndTheReleaseLetsGo) {
   EXPECT_FLOAT_EQ(fill_->fillAmount, 0.25f);
   const int moves = slider_->moves();
   // Off the track, even off its height, the drag goes on; past the ends it stops at them.
-  for (const auto& [x, y, value] : {std::tuple{840.0f, 500.0f, 0.75f},
-                                    std::tuple{2000.0f, 360.0f, 1.0f},
-                                    std::tuple{-50.0f, 100.0f, 0.0f}}) {
+  for (const auto& [x, y, value] :
+       {std::tuple{840.0f, 500.0f, 0.75f}, std::tuple{2000.0f, 360.0f, 1.0f},
+        std::tuple{-50.0f, 100.0f, 0.0f}}) {
     ui_.pointerMove(1, {x, y});
     EXPECT_FLOAT_EQ(slider_->value, value) << x;
   }

@@ -4,13 +4,14 @@
 // a step's effects fire when playing forward shows it, never on a scrub; an export captures every
 // step in order and goes back to where the player was, and its cancel stops it.
 
+#include "replay/replay_studio.h"
+
 #include <cmath>
 #include <functional>
 
 #include "hero/hero_scene.h"
 #include "platform/video_export.h"
 #include "replay/replay_slider.h"
-#include "replay/replay_studio.h"
 #include "support/case_names.h"
 
 namespace rf::test {
@@ -74,7 +75,7 @@ class Studio : public HeroScene {
     cam_->lerp = true;
     cam_->lerpSpeed = 5;
     studio_ = world_.createObject("studio")->addComponent<replayStudio>();
-    Services s = engine::installedServices();
+    engine::Services s = engine::installedServices();
     s.video = &export_;
     engine::installServices(s);
     // A jump of kSteps steps: every part turns its own way each step, the pelvis flies an arc.
@@ -83,7 +84,8 @@ class Studio : public HeroScene {
       const float t = static_cast<float>(i);
       parts_[1]->setPosition({-0.05f * t, 2 + 0.08f * t - 0.0007f * t * t, 0});
       for (size_t k = 0; k < parts_.size(); ++k)
-        parts_[k]->setRotation(angleAxis(3 * t + static_cast<float>(k), {1, static_cast<float>(k), 0.5f}));
+        parts_[k]->setRotation(
+            angleAxis(3 * t + static_cast<float>(k), {1, static_cast<float>(k), 0.5f}));
       if (i == kSmokeStep) rec_->recordSmokeEffect({1, 2, 3});
       steps(1);
     }
@@ -95,8 +97,6 @@ class Studio : public HeroScene {
       p->setRotation(Quat{1, 0, 0, 0});
     }
   }
-
-  using Services = engine::Services;
 
   void openReplay() {
     rec_->showRecordedFlip(parts_);
@@ -227,7 +227,7 @@ TEST_P(StudioCameras, AStepLooksTheSameHoweverItWasReached) {
   for (const Way& w : ways) {
     studio_->seek(5);  // from elsewhere
     w.reach();
-    steps(3);          // paused: nothing moves
+    steps(3);  // paused: nothing moves
     ASSERT_EQ(studio_->shownStep(), kTarget) << w.name;
     expectSame(pose(), reference, w.name);
   }

@@ -60,8 +60,10 @@ TEST(StudioExport, TheReplayBecomesAVideoOfEveryStepAndACancelLeavesNothing) {
   {
     engine::StoreOpenResult opened = engine::openSettingsStore(data);
     ASSERT_TRUE(opened.store);
-    opened.store->setInts({{"firstTimeInTheGame", 1}, {"jumpHelpCompleted", 1},
-                           {"captureFlip", 1}, {"graphicQuality", 0}});
+    opened.store->setInts({{"firstTimeInTheGame", 1},
+                           {"jumpHelpCompleted", 1},
+                           {"captureFlip", 1},
+                           {"graphicQuality", 0}});
     opened.store->checkpoint();
   }
   std::ofstream(dir.path() / "script.txt") << kScript;
@@ -69,7 +71,8 @@ TEST(StudioExport, TheReplayBecomesAVideoOfEveryStepAndACancelLeavesNothing) {
   const std::string command =
       std::string("xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy ") +
       "ASAN_OPTIONS=detect_leaks=0 '" RAGFLIP_BINARY "' --assets '" RAGFLIP_ASSETS_DIR
-      "' --data-dir '" + data.string() + "' --seed 3 --scene level1 --screen 640x360 --script '" +
+      "' --data-dir '" +
+      data.string() + "' --seed 3 --scene level1 --screen 640x360 --script '" +
       (dir.path() / "script.txt").string() + "' > '" + out + "' 2>&1";
   const int status = std::system(command.c_str());
   std::ifstream f(out);

@@ -41,9 +41,9 @@ inline DecodedVideo decodeVideo(const std::string& path, int keepFrame = -1) {
   const auto take = [&] {
     while (avcodec_receive_frame(codec, frame) >= 0) {
       if (v.frames == keepFrame) {
-        scale = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                               frame->width, frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
-                               nullptr, nullptr);
+        scale = sws_getContext(
+            frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+            frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
         v.kept.resize(static_cast<size_t>(frame->width) * frame->height * 3);
         uint8_t* planes[1] = {v.kept.data()};
         const int strides[1] = {frame->width * 3};

@@ -924,7 +924,7 @@ def replay_studio():
                                                          fillMethod=1, fillAmount=0)]),
                  ui("studioThumb", rect(anchor=(0, 0.5), size=(76, 76)),
                     [image("uiCircle", "#FFFFFF")])])
-    step_text = ui("studioStepText", rect(pos=(780, 250), size=(150, 56), **bottom),
+    step_text = ui("studioStepText", rect(pos=(810, 250), size=(200, 56), **bottom),
                    [label("1 / 1", 34, "#E8ECF4", MIDDLE_LEFT)])
 
     def round_button(name, x, icon, down, up=(), color=panel, swaps=None):

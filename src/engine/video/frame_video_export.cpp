@@ -1,5 +1,6 @@
 #include "engine/video/frame_video_export.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "engine/core/runtime.h"
@@ -35,13 +36,48 @@ bool FrameVideoExport::begin(const std::string& stem, int fps, std::string& erro
   partial_ = final_;
   partial_ += ".part";
   error_.clear();
-  frames_ = 0;
+  encoded_ = 0;
   encoder_ = openVideoEncoder(partial_, width_, height_, fps, error);
   if (!encoder_) {
+    std::fprintf(stderr, "video export: %s\n", error.c_str());
     std::filesystem::remove(partial_, ec);
     return false;
   }
+  slotFull_ = stopping_ = drain_ = false;
+  workerError_.clear();
+  worker_ = std::thread([this] { encodeLoop(); });
   return true;
+}
+
+void FrameVideoExport::encodeLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return slotFull_ || stopping_; });
+    if (stopping_ && (!drain_ || !slotFull_)) return;
+    std::swap(slot_, encoding_);
+    slotFull_ = false;
+    const bool failed = !workerError_.empty();
+    lock.unlock();
+    changed_.notify_all();
+    std::string error;
+    // After a failure the frames are taken and dropped: finish reports the first error.
+    const bool ok = failed || encoder_->addFrame(encoding_.data(), true, error);
+    lock.lock();
+    if (!ok) workerError_ = error;
+    if (!failed && ok) encoded_ += 1;
+  }
+}
+
+void FrameVideoExport::stopWorker(bool drain) {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    drain_ = drain;
+  }
+  changed_.notify_all();
+  worker_.join();
+  slotFull_ = false;
 }
 
 void FrameVideoExport::deliverFrame(const uint8_t* rgba, int width, int height) {
@@ -51,7 +87,12 @@ void FrameVideoExport::deliverFrame(const uint8_t* rgba, int width, int height) 
     error_ = "the window changed its size during the export";
     return;
   }
-  encoder_->addFrame(rgba, true, error_);
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !slotFull_; });
+  slot_.assign(rgba, rgba + static_cast<size_t>(width) * height * 4);
+  slotFull_ = true;
+  lock.unlock();
+  changed_.notify_all();
 }
 
 bool FrameVideoExport::finish(std::string& pathOrError) {
@@ -59,8 +100,9 @@ bool FrameVideoExport::finish(std::string& pathOrError) {
     pathOrError = "no export is running";
     return false;
   }
+  stopWorker(true);
+  if (error_.empty()) error_ = workerError_;
   if (error_.empty()) encoder_->finish(error_);
-  frames_ = encoder_->frames();
   encoder_.reset();
   std::error_code ec;
   if (error_.empty()) {
@@ -68,6 +110,7 @@ bool FrameVideoExport::finish(std::string& pathOrError) {
     if (ec) error_ = "cannot name " + final_.string() + ": " + ec.message();
   }
   if (!error_.empty()) {
+    std::fprintf(stderr, "video export: %s\n", error_.c_str());
     std::filesystem::remove(partial_, ec);
     pathOrError = error_;
     return false;
@@ -78,7 +121,7 @@ bool FrameVideoExport::finish(std::string& pathOrError) {
 
 void FrameVideoExport::cancel() {
   if (!encoder_) return;
-  frames_ = encoder_->frames();
+  stopWorker(false);
   encoder_.reset();  // closes the file
   pending_ = false;
   std::error_code ec;

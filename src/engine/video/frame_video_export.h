@@ -2,11 +2,22 @@
 // The engine's VideoExport: files in <data folder>/replays, written by the video encoder from
 // frames the front end draws offscreen. The application asks pendingFrame() after each frame it
 // has drawn and, when a capture is pending, hands the picture to deliverFrame.
+//
+// The encoding runs on a thread of its own while the next frame is made: deliverFrame copies the
+// picture into a one-frame slot (waiting while the encoder has not taken the last one yet), the
+// thread converts and encodes it. finish waits for the slot to be encoded; cancel and the
+// destructor drop what is left. The encoder is used by that thread alone between begin and the
+// end of the export.
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/video/video_encoder.h"
 #include "platform/video_export.h"
@@ -32,7 +43,7 @@ class FrameVideoExport final : public VideoExport {
   void captureFrame() override {
     if (encoder_) pending_ = true;
   }
-  int framesWritten() const override { return encoder_ ? encoder_->frames() : frames_; }
+  int framesWritten() const override { return encoded_.load(); }
   bool finish(std::string& pathOrError) override;
   void cancel() override;
 
@@ -42,6 +53,10 @@ class FrameVideoExport final : public VideoExport {
   void deliverFrame(const uint8_t* rgba, int width, int height);
 
  private:
+  void encodeLoop();
+  // Ends the encoding thread: with `drain`, after it has encoded the frame in the slot.
+  void stopWorker(bool drain);
+
   std::filesystem::path dataDir_;
   bool canDraw_ = false;
   int width_ = 0, height_ = 0;
@@ -49,7 +64,13 @@ class FrameVideoExport final : public VideoExport {
   std::filesystem::path partial_, final_;
   std::string error_;
   bool pending_ = false;
-  int frames_ = 0;
+  std::atomic<int> encoded_{0};
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> slot_, encoding_;  // the frame waiting, the frame being encoded
+  bool slotFull_ = false, stopping_ = false, drain_ = false;
+  std::string workerError_;  // under mutex_
 };
 
 }  // namespace rf::engine

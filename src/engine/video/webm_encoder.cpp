@@ -35,8 +35,7 @@ class WebmEncoder final : public VideoEncoder {
     sws_freeContext(scale_);
   }
 
-  bool open(const std::filesystem::path& path, int width, int height, int fps,
-            std::string& error) {
+  bool open(const std::filesystem::path& path, int width, int height, int fps, std::string& error) {
     // The libraries' notes (the encoder's version line) stay out of the game's output.
     av_log_set_level(AV_LOG_ERROR);
     sourceWidth_ = width;
