@@ -257,14 +257,16 @@ TEST(GhostFile, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNew) {
   int sawA = 0, sawB = 0, midWrite = 0;
   fs::path temp = file;
   temp += ".tmp";
-  for (int round = 0; round < 12; ++round) {
+  // At least 12 rounds, and more (up to 200) until a kill has fallen inside a write: a loaded
+  // machine may start the child too late for the first rounds' kills to find it writing.
+  for (int round = 0; round < 200 && (round < 12 || midWrite == 0); ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int i = 0;; ++i) ghostFile::writeGhostFile(file, 5, i % 2 ? a : b);
       _exit(0);
     }
-    usleep(static_cast<useconds_t>(3000 + round * 2500));
+    usleep(static_cast<useconds_t>(3000 + (round % 12) * 2500));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
