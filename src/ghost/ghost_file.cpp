@@ -1,7 +1,6 @@
 #include "ghost/ghost_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <set>
+
+#include "platform/files.h"
 
 namespace rf::ghostFile {
 
@@ -101,49 +101,6 @@ struct Reader {
   }
 };
 
-std::string timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-  return buf;
-}
-
-// Renames without ever replacing an existing file. Returns 0 or an errno value.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  std::error_code ec;
-  if (fs::exists(to, ec) || ec) return EEXIST;
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-void syncFolder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Moves `file` to the first free FILE.damaged-<time>[-N]; empty when it could not.
-fs::path moveAside(const fs::path& file) {
-  const std::string stamp = timestamp();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path target = file;
-    target += ".damaged-" + stamp;
-    if (attempt > 0) target += "-" + std::to_string(attempt);
-    const int err = renameNoReplace(file, target);
-    if (err == EEXIST) continue;
-    if (err != 0) return {};
-    syncFolder(file.parent_path());
-    return target;
-  }
-  return {};
-}
-
 // The whole file, or false with errno's reason in `why` (`missing` when there is none).
 bool readWhole(const fs::path& file, std::vector<uint8_t>& bytes, bool& missing,
                std::string& why) {
@@ -178,17 +135,6 @@ bool readWhole(const fs::path& file, std::vector<uint8_t>& bytes, bool& missing,
     got += static_cast<size_t>(n);
   }
   ::close(fd);
-  return true;
-}
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
   return true;
 }
 
@@ -324,42 +270,14 @@ LoadResult loadGhostFile(const fs::path& file, int level) {
     return result;
   }
   result.jumps.clear();
-  result.movedTo = moveAside(file);
+  result.movedTo = moveDamagedFileAside(file);
   result.outcome = result.movedTo.empty() ? LoadOutcome::keptInPlace : LoadOutcome::movedAside;
   return result;
 }
 
 bool writeGhostFile(const fs::path& file, int level, const std::vector<ghostJump>& jumps,
                     std::string* why) {
-  auto fail = [&](const std::string& reason) {
-    if (why) *why = reason;
-    return false;
-  };
-  const fs::path dir = file.parent_path();
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) {
-    fs::create_directories(dir, ec);
-    if (ec) return fail("cannot make " + dir.string() + ": " + ec.message());
-    syncFolder(dir.parent_path());
-  }
-  const std::vector<uint8_t> bytes = encode(level, jumps);
-  fs::path temp = file;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(std::strerror(errno));
-  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return fail(reason);
-  }
-  if (::close(fd) != 0 || std::rename(temp.c_str(), file.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return fail(reason);
-  }
-  syncFolder(dir);
-  return true;
+  return writeFileAtomically(file, encode(level, jumps), why);
 }
 
 }  // namespace rf::ghostFile

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/store/file_ops.h"
 #include "engine/store/memory_store.h"
 
 namespace rf::engine {
@@ -178,31 +179,10 @@ void loadRows(sqlite3* db, SqliteSettingsStore::Entries& entries, Problem& probl
   sqlite3_finalize(stmt);
 }
 
-std::string timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-  return buf;
-}
-
 fs::path withSuffix(const fs::path& p, const char* suffix) {
   fs::path out = p;
   out += suffix;
   return out;
-}
-
-// Renames without ever replacing an existing file. Returns 0 or an errno value.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-#endif
-  // File systems without an atomic no-replace rename: only this process writes here.
-  std::error_code ec;
-  if (fs::exists(to, ec) || ec) return EEXIST;
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 struct MoveResult {
@@ -212,7 +192,7 @@ struct MoveResult {
 
 // Moves settings.db and its companions to the first free settings.db.damaged-<time>[-N].
 MoveResult moveAside(const fs::path& file) {
-  const std::string stamp = timestamp();
+  const std::string stamp = fileTimestamp();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     fs::path target = file;
     target += ".damaged-" + stamp;
@@ -242,13 +222,6 @@ void removeWithCompanions(const fs::path& file) {
   for (const char* c : kCompanions) fs::remove(withSuffix(file, c), ec);
 }
 
-// Makes a rename in `dir` survive a power cut.
-void syncFolder(const fs::path& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
 
 // Makes a new, empty save at `file`: built under a temporary name, with its table and in WAL
 // mode, then renamed into place, so settings.db either does not exist or is a whole database.
