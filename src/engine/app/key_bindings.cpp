@@ -50,7 +50,10 @@ void KeyBindings::load() {
   if (!j["actions"].is_object())
     throw ContentError(ContentErrorKind::WrongType, kFile, "/actions",
                        "expected an object of actions");
-  for (const auto& [action, keys] : j["actions"].items()) {
+  for (auto entry = j["actions"].begin(); entry != j["actions"].end(); ++entry) {
+    // Not a structured binding: the lambda below captures it, which older compilers refuse.
+    const std::string& action = entry.key();
+    const auto& keys = entry.value();
     const std::string place = "/actions/" + action;
     auto name = [&](const char* device) {
       if (!keys.is_object() || !keys.contains(device) || !keys[device].is_string())
