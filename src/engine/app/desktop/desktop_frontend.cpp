@@ -99,6 +99,7 @@ class DesktopFrontend final : public Frontend {
   void render(WorldImpl& world) override {
     draw(world);
     SDL_GL_SwapWindow(window_);
+    startControllers();
   }
 
   bool screenshot(WorldImpl& world, const std::string& pngPath) override {
@@ -177,9 +178,20 @@ class DesktopFrontend final : public Frontend {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window_);
+    startControllers();
   }
 
  private:
+  // Game controllers are looked for once the first frame is shown, not before it: the search
+  // (device nodes, the controller database) is no part of the time to the first picture, and
+  // SDL reports every controller already plugged in as added, so the next events open them.
+  void startControllers() {
+    if (controllersStarted_) return;
+    controllersStarted_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      std::fprintf(stderr, "ragflip: no game controllers (%s)\n", SDL_GetError());
+  }
+
   void draw(WorldImpl& world) {
     gl::FrameSize size;
     size.windowWidth = screen_.width();
@@ -210,6 +222,7 @@ class DesktopFrontend final : public Frontend {
   bool realTime_;
   double fixedFrame_ = 1.0 / 60;  // seconds of a frame that does not follow real time
   bool vsync_ = false;
+  bool controllersStarted_ = false;
   int refreshRate_ = 60;
   int fastFrames_ = 0;
   std::chrono::steady_clock::time_point next_{}, last_{};
@@ -228,7 +241,7 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
   // desktop shows the entry's name and icon for the window; a class the player set stays.
   setenv("SDL_VIDEO_X11_WMCLASS", kDesktopEntryId, 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopEntryId, 0);
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "ragflip: no window (%s); running headless\n", SDL_GetError());
     return nullptr;
   }
