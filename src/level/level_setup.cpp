@@ -151,6 +151,9 @@ void levelManager::instanceHero(Vec3 startInstancePoint) {
   currentFlipController.reset();
   currentRagdollObject.reset();
   if (!flipHero) return;
+  // An attempt is a function of its button times only: its steps are counted from its start,
+  // not from wherever the steps of the earlier attempts (and of the menu) happened to fall.
+  time().restartSteps();
 
   Object* copy = instantiate(*flipHero);
   currentRagdollObject = child(copy, 0);

@@ -102,7 +102,8 @@ class Rigidbody : public Component {
 // 2. Colliders
 //
 // A collider without a Rigidbody on its object or an ancestor is static. The collider's tag is
-// its object's tag. A trigger reports overlaps (onTriggerEnter) and never pushes anything; the
+// its object's tag. A trigger reports overlaps (onTriggerEnter) and never pushes anything, nor
+// changes how anything moves (a body passing it takes the steps it would take without it); the
 // flag can change at any time and takes effect at the next step.
 
 // An axis-aligned box in world space.

@@ -9,6 +9,9 @@
 // a call due by a step's time runs right before that step, one scheduled inside a step counts
 // its delay from the step's time.
 //
+// restartSteps() starts that grid anew at the present moment (the n-th step then falls
+// n × 0.02 s after it): an attempt that starts there plays out the same whenever it starts.
+//
 // One frame: input and host messages -> each fixed step the frame reaches: the due deferred
 // calls, the fixed-step animators (Animator::fixedStep), fixedUpdate, the physics step, contact
 // and trigger callbacks -> update -> the deferred calls due by the frame's time -> the per-frame
@@ -34,6 +37,10 @@ class Time {
   virtual void setTimeScale(float scale) = 0;  // negative values are taken as 0
   // 0.02 s of game time; inside fixedUpdate, deltaTime() returns it too.
   virtual float fixedDeltaTime() const = 0;
+  // The fixed steps from here on fall at this moment + n × 0.02 s of game time (n from 1): the
+  // step's time inside a fixed step, the frame's start before the frame's first step (when its
+  // input was read), the frame's time after its last step and between frames.
+  virtual void restartSteps() = 0;
   virtual uint64_t frameCount() const = 0;
 };
 

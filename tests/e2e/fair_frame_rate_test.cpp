@@ -33,7 +33,7 @@ using play::JumpOutcome;
 // and one that falls.
 const FairJump kJumps[] = {
     {"StandingSomersault", 0, 0, {5 * kSixth, 0, 6 * kSixth, 2 * kSixth}, JumpOutcome::InZone},
-    {"HandStand", 0, 2, {3 * kSixth, 0, 6 * kSixth, 1 * kSixth, false, true, true},
+    {"HandStand", 0, 2, {6 * kSixth, 0, 6 * kSixth, 1 * kSixth, false, true, true},
      JumpOutcome::InZone},
     {"BarDouble", 1, 4, {9 * kSixth, 0, 11 * kSixth, 6 * kSixth}, JumpOutcome::InZone},
     {"StandingTwist", 0, 0, {5 * kSixth, 5, 6 * kSixth, 2 * kSixth}, JumpOutcome::InZone,

@@ -7,9 +7,9 @@
 // The jumps were played on level 1 with the starting upgrades and every trick unlocked, in one
 // session (play::LevelSession, 50 frames a second), each at the zone's widest with its near end
 // placed as given: the table's first six as the session's first six jumps, in the table's order,
-// the others later in the same session. The physics carries some state from one jump to the
-// next, so a jump is replayed at its place in that sequence. When the game's jumps change, the
-// replay fails and prints the facts as the game now plays them.
+// the others later in the same session. A jump plays the same wherever it falls in a session
+// (tests/level/attempt_repeat_test.cpp). When the game's jumps change, the replay fails and
+// prints the facts as the game now plays them.
 
 #include "level/landing_feedback.h"
 
@@ -68,30 +68,30 @@ const RecordedJump kJumps[] = {
       .landingX = -16.766f, .landingY = 5.196f, .zoneKnown = true, .zoneFrom = -15.80f,
       .zoneTo = -11.50f},
      "Landed on the hands", "双手先着地"},
-    {"head first", {0, 0.7f, 0, 0.7f, false, false, -15.8f}, zoneVerdict::outside,
+    {"head first", {0, 1.2f, 0, 0.7f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::head,
-      .contactPoint = {-10.603f, 5.181f, 0.0f}, .uprightError = 82.2f, .startX = -8.00f,
-      .landingX = -10.603f, .landingY = 5.181f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .contactPoint = {-22.818f, -0.033f, 0.0f}, .uprightError = 115.2f, .startX = -8.00f,
+      .landingX = -22.818f, .landingY = -0.033f, .zoneKnown = true, .zoneFrom = -15.80f,
       .zoneTo = -11.50f},
      "Landed on the head", "头部先着地"},
     {"under-rotated", {0, 0.4f, 0, 1.2f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
-      .contactPoint = {-10.293f, -0.042f, 0.235f}, .uprightError = -86.0f, .landingTested = true,
-      .startX = -8.00f, .landingX = -10.293f, .landingY = -0.042f, .zoneKnown = true,
+      .contactPoint = {-10.330f, -0.000f, 0.235f}, .uprightError = -89.8f, .landingTested = true,
+      .startX = -8.00f, .landingX = -10.330f, .landingY = -0.000f, .zoneKnown = true,
       .zoneFrom = -15.80f, .zoneTo = -11.50f},
-     "Under-rotated: 86° short of upright", "转得不够：离直立还差 86°"},
+     "Under-rotated: 90° short of upright", "转得不够：离直立还差 90°"},
     {"back first", {0, 1.0f, 0, 0.7f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::back,
-      .contactPoint = {-16.236f, 5.184f, 0.170f}, .uprightError = 85.2f, .startX = -8.00f,
-      .landingX = -16.236f, .landingY = 5.184f, .zoneKnown = true, .zoneFrom = -15.80f,
+      .contactPoint = {-15.897f, 5.196f, -0.160f}, .uprightError = 84.7f, .startX = -8.00f,
+      .landingX = -15.897f, .landingY = 5.196f, .zoneKnown = true, .zoneFrom = -15.80f,
       .zoneTo = -11.50f},
      "Landed on the back", "背部先着地"},
     {"over-rotated", {0, 0.1f, 0, 0.3f, false, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .firstContact = bodyPart::feet,
-      .contactPoint = {-8.975f, -0.006f, 0.224f}, .uprightError = 60.6f, .landingTested = true,
-      .startX = -8.00f, .landingX = -8.975f, .landingY = -0.006f, .zoneKnown = true,
+      .contactPoint = {-9.043f, -0.005f, 0.224f}, .uprightError = 59.3f, .landingTested = true,
+      .startX = -8.00f, .landingX = -9.043f, .landingY = -0.005f, .zoneKnown = true,
       .zoneFrom = -15.80f, .zoneTo = -11.50f},
-     "Over-rotated: 61° past upright", "转过头了：超过直立 61°"},
+     "Over-rotated: 59° past upright", "转过头了：超过直立 59°"},
     {"short of the zone", {0, 1.0f, 5, 0.3f, true, false, -15.8f}, zoneVerdict::outside,
      {.tookOff = true, .ended = true, .landedClean = true, .firstContact = bodyPart::feet,
       .contactPoint = {-10.502f, 5.174f, -0.127f}, .uprightError = -17.4f, .landingTested = true,

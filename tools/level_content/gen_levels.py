@@ -136,7 +136,7 @@ POSITIONS = [
         dict(kind="still", jump="right", land=38.0, drop=3.0, near=0.5, far=2.3),
         dict(kind="stand", jump="right", land=34.0, drop=9.0, near=5.5, far=8.3),
         dict(kind="hand", jump="left", land=37.0, drop=5.0, near=1.5, far=3.2),
-        dict(kind="bar", jump="right", land=32.0, drop=10.0, near=6.0, far=8.8),
+        dict(kind="bar", jump="right", land=32.0, drop=10.0, near=6.0, far=9.8),
         dict(kind="stand", jump="left", land=30.0, drop=12.0, near=6.0, far=8.8),
     ],
 ]

@@ -23,6 +23,9 @@ int Clock::beginFrame(double realDt) {
   // 1e6 s, so that the grid of steps keeps a step's precision.
   realDt = realDt > 0 ? std::min(realDt, 1e6) : 0;
   ++frames_;
+  frameStart_ = time_;
+  inSteps_ = true;
+  stepRunThisFrame_ = false;
   unscaled_ = realDt;
   delta_ = realDt * scale_;
   // Compensated: the sum of 144 frames of 1/144 s is 1 s to the last bit, not 144 roundings off.
@@ -33,23 +36,42 @@ int Clock::beginFrame(double realDt) {
   // The steps on the grid that this frame's time reaches: a few at most in play, counted; a
   // stall's many are found by division (which only estimates) and skipped but for the last
   // kMaxStepsPerFrame.
-  auto stepTime = [](uint64_t n) { return static_cast<double>(n) * kFixedStepSeconds; };
   int due = 0;
   while (reached(stepTime(steps_ + due + 1), time_)) {
     if (++due <= kMaxStepsPerFrame) continue;
-    uint64_t last = static_cast<uint64_t>(std::floor(time_ / kFixedStepSeconds));
+    uint64_t last = static_cast<uint64_t>(std::floor((time_ - origin_) / kFixedStepSeconds));
     while (last > steps_ && !reached(stepTime(last), time_)) --last;
     while (reached(stepTime(last + 1), time_)) ++last;
     steps_ = last - kMaxStepsPerFrame;
-    return kMaxStepsPerFrame;
+    due = kMaxStepsPerFrame;
+    break;
   }
+  stepsLeft_ = due;
   return due;
 }
 
 void Clock::beginFixedStep() {
   ++steps_;
-  fixedTime_ = static_cast<double>(steps_) * kFixedStepSeconds;
+  fixedTime_ = stepTime(steps_);
   inFixedStep_ = true;
+  stepRunThisFrame_ = true;
+  if (stepsLeft_ > 0) --stepsLeft_;
+}
+
+double Clock::presentMoment() const {
+  if (inFixedStep_) return fixedTime_;
+  if (!inSteps_) return time_;
+  return stepRunThisFrame_ ? fixedTime_ : frameStart_;
+}
+
+void Clock::restartSteps() {
+  origin_ = presentMoment();
+  steps_ = 0;
+  if (!inSteps_) return;
+  int due = 0;
+  while (due < kMaxStepsPerFrame && reached(stepTime(static_cast<uint64_t>(due) + 1), time_))
+    ++due;
+  stepsLeft_ = due;
 }
 
 void Clock::reset() { *this = Clock(); }

@@ -422,15 +422,17 @@ void WorldImpl::runLateUpdate() {
 }
 
 void WorldImpl::runFrame(double realDt) {
-  int steps = clock_.beginFrame(realDt);
+  clock_.beginFrame(realDt);
   // Sound plays in real time: the backend learns once per frame, before any source asks.
   audioBackend().advance(clock_.unscaledDeltaTime());
   deliverMessages();
   runPendingStarts();
-  for (int i = 0; i < steps; ++i) {
+  // Asked step by step: a restart of the grid during the frame changes how many are left.
+  while (clock_.stepsLeft() > 0) {
     runFixedStep();
     runPendingStarts();
   }
+  clock_.endSteps();
   runUpdate();
   // Due after the frame's last step and by the frame's time: the next step's time lies beyond
   // the frame's, so at any frame rate these run between the same two steps; here what only

@@ -977,13 +977,16 @@ class PhysicsWorld::NearbyQuery final : public btBroadphaseAabbCallback {
       owner = cs->owner;
       trigger = cs->trigger;
     }
+    // A trigger only senses: were it to add sub-steps, a body's path would bend with where a
+    // trigger happens to be (the level's coin is placed at random).
+    if (trigger) return true;
     const Mover m = moverOf(owner, h_);
     const float rel = relativeTravel(motion_, m, h_);
     btVector3 lo, hi;
     other->getCollisionShape()->getAabb(other->getWorldTransform(), lo, hi);
     if (!within(min_, max_, lo, hi, rel + kReachSlack)) return true;
     need = std::max(need, std::min(rel, std::max(motion_.travel, m.travel)));
-    if (!trigger && rel > a_.sweepThreshold && w_.dispatcher_->needsCollision(self, other))
+    if (rel > a_.sweepThreshold && w_.dispatcher_->needsCollision(self, other))
       sweep = true;
     return true;
   }

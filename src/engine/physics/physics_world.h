@@ -17,7 +17,8 @@
 //      colliders whose transforms have not changed are passed over
 //   2. pre-step: kinematic targets, teleports of moved dynamic bodies, animated compound
 //      children (only those whose pose in their body changed), moved static colliders
-//   3. n sub-steps (1..4, more when something moves fast near something it can meet): drag,
+//   3. n sub-steps (1..4, more when something moves fast near a solid collider it can meet;
+//      triggers only sense and add none): drag,
 //      angular cap, trigger objects follow their bodies, Bullet steps, touching pairs collected
 //   4. write-back: dynamic bodies' poses into their transforms, parents before children
 //   5. contact and trigger callbacks for the pairs that began, in collider creation order

@@ -56,6 +56,69 @@ INSTANTIATE_TEST_SUITE_P(Scales, FixedStepGrid,
                                            ScaleCase{"scale 0.625", 0.625f, 5, 8}),
                          test::byName);
 
+// A frame as the world runs it: the steps are asked for one by one, so that a restart of the
+// grid during the frame (`inStep`: inside its first step; `beforeSteps`: ahead of them) changes
+// how many run. Returns the steps run.
+enum class RestartAt { nowhere, beforeSteps, inStep };
+int runFrame(engine::Clock& clock, double realDt, RestartAt restart = RestartAt::nowhere) {
+  clock.beginFrame(realDt);
+  if (restart == RestartAt::beforeSteps) clock.restartSteps();
+  int n = 0;
+  while (clock.stepsLeft() > 0) {
+    clock.beginFixedStep();
+    if (restart == RestartAt::inStep && n == 0) clock.restartSteps();
+    clock.endFixedStep();
+    ++n;
+  }
+  clock.endSteps();
+  return n;
+}
+
+// After a restart between frames, the steps fall at the restart's time + n × 0.02 s: by the same
+// game time since the restart, the same steps have run, wherever the earlier steps fell. Frames
+// of 1/50 s at scale 1.25 (0.025 s) meet the grid at a phase that repeats every 4 frames.
+TEST(FixedStepRestart, StepsCountFromTheRestartWhereverTheEarlierOnesFell) {
+  for (int before = 0; before < 4; ++before) {
+    engine::Clock clock;
+    clock.setTimeScale(1.25f);
+    for (int f = 0; f < 10 + before; ++f) runFrame(clock, 1.0 / 50);
+    const double start = clock.frameTime();
+    clock.restartSteps();
+    int steps = 0;
+    for (int f = 1; f <= 20; ++f) {
+      steps += runFrame(clock, 1.0 / 50);
+      // 0.025 s a frame, in steps of 0.02 s, rounded down.
+      ASSERT_EQ(steps, f * 5 / 4) << before << " frames before, " << f << " after";
+      EXPECT_NEAR(clock.fixedTime(), start + steps * 0.02, 1e-12);
+    }
+  }
+}
+
+// Inside a step the restart keeps the grid where it is; ahead of a frame's steps it starts at the
+// frame's start, when the frame's input was read, and the frame runs the steps of the new grid.
+TEST(FixedStepRestart, InsideAStepTheGridStaysAheadOfAFramesStepsItStartsAtTheFramesStart) {
+  engine::Clock kept, inStep;
+  for (engine::Clock* c : {&kept, &inStep}) {
+    c->setTimeScale(1.25f);
+    for (int f = 0; f < 3; ++f) runFrame(*c, 1.0 / 50);
+  }
+  EXPECT_EQ(runFrame(inStep, 1.0 / 50, RestartAt::inStep), runFrame(kept, 1.0 / 50));
+  for (int f = 0; f < 7; ++f) {
+    EXPECT_EQ(runFrame(inStep, 1.0 / 50), runFrame(kept, 1.0 / 50)) << f;
+    EXPECT_NEAR(inStep.fixedTime(), kept.fixedTime(), 1e-12) << f;
+  }
+
+  // 0.075 s have passed (steps at 0.02, 0.04, 0.06): the next frame starts there and ends at
+  // 0.1; from 0.075 its steps fall at 0.095, and the one after at 0.115, in the frame after.
+  engine::Clock ahead;
+  ahead.setTimeScale(1.25f);
+  for (int f = 0; f < 3; ++f) runFrame(ahead, 1.0 / 50);
+  EXPECT_EQ(runFrame(ahead, 1.0 / 50, RestartAt::beforeSteps), 1);
+  EXPECT_NEAR(ahead.fixedTime(), 0.095, 1e-12);
+  EXPECT_EQ(runFrame(ahead, 1.0 / 50), 1);
+  EXPECT_NEAR(ahead.fixedTime(), 0.115, 1e-12);
+}
+
 // Counts its fixed steps; in its third it schedules a call 0.3 s on (which schedules another
 // 0.2 s after itself) and one 0.25 s on, a time between two steps. Each call notes how many
 // steps had run when it ran, and the game time it ran at.

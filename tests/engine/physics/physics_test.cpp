@@ -345,6 +345,31 @@ TEST_F(Physics, FastBodiesAreSubSteppedOnlyNearWhatTheyCanMeet) {
   }
 }
 
+// A trigger only senses: a fast body that passes through one flies exactly as it would without
+// it (sub-steps taken for the trigger would bend its path), and the overlap is still reported.
+TEST_F(Physics, ATriggerInAFastBodysPathLeavesItsFlightAsItWas) {
+  const std::string ball = R"({"name": "ball", "transform": {"position": [0, 3, 0]},
+      "components": [{"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.2},
+                     {"type": "ContactProbe"}]})";
+  const std::string coin = R"({"name": "coin", "transform": {"position": [2, 3, 0]},
+      "components": [{"type": "SphereCollider", "radius": 0.45, "isTrigger": true}]})";
+  std::vector<Vec3> path[2];
+  for (int withCoin = 0; withCoin < 2; ++withCoin) {
+    loadSceneText("s", withCoin ? scene({ball, coin}) : scene({ball}));
+    component<Rigidbody>("ball").setVelocity({20, 0, 0});
+    for (int i = 0; i < 10; ++i) {
+      steps(1);
+      path[withCoin].push_back(object("ball").transform().position());
+      EXPECT_EQ(physicsStats().lastSubSteps, 1) << i;
+    }
+  }
+  EXPECT_EQ(path[0], path[1]);
+  const auto& events = component<ContactProbe>("ball").events;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(events[0].trigger);
+  EXPECT_EQ(events[0].other, "coin");
+}
+
 // A collider belongs to the nearest body above it, also after it or one of its ancestors has
 // been moved elsewhere in the hierarchy.
 TEST_F(Physics, ReparentedCollidersJoinTheirNewBody) {
