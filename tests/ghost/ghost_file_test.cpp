@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/files.h"
 #include "support/case_names.h"
 
 namespace rf {
@@ -257,16 +258,30 @@ TEST(GhostFile, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNew) {
   int sawA = 0, sawB = 0, midWrite = 0;
   fs::path temp = file;
   temp += ".tmp";
-  // At least 12 rounds, and more (up to 200) until a kill has fallen inside a write: a loaded
-  // machine may start the child too late for the first rounds' kills to find it writing.
+  // The child writes the files' bytes made beforehand, as writeGhostFile writes them, so that
+  // its time goes to writing rather than to encoding (which, under the sanitizers, left almost
+  // no kill inside a write). At least 12 rounds, and more (up to 200) until a kill has fallen
+  // inside a write. The child says when its first write is done, so that a slow start (a fork
+  // under the sanitizers copies a large address space) does not eat the delay before the kill.
+  const std::vector<uint8_t> bytesA = ghostFile::encode(5, a), bytesB = ghostFile::encode(5, b);
   for (int round = 0; round < 200 && (round < 12 || midWrite == 0); ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) ghostFile::writeGhostFile(file, 5, i % 2 ? a : b);
+      close(ready[0]);
+      ghostFile::writeGhostFile(file, 5, b);
+      const char one = 1;
+      if (write(ready[1], &one, 1) != 1) _exit(1);
+      for (int i = 0;; ++i) writeFileAtomically(file, i % 2 ? bytesB : bytesA);
       _exit(0);
     }
-    usleep(static_cast<useconds_t>(3000 + (round % 12) * 2500));
+    close(ready[1]);
+    char got = 0;
+    const bool started = read(ready[0], &got, 1) == 1;
+    close(ready[0]);
+    if (started) usleep(static_cast<useconds_t>((round % 12) * 1500));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
