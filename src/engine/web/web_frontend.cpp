@@ -22,11 +22,8 @@
 #include <string>
 
 #include "engine/app/desktop/desktop_frontend.h"
-#include "engine/app/desktop/desktop_input.h"
-#include "engine/app/desktop/window_screen.h"
-#include "engine/app/key_bindings.h"
+#include "engine/app/desktop/sdl_window_frontend.h"
 #include "engine/app/url_open.h"
-#include "engine/audio/mixer/mixer_backend.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_renderer.h"
 
@@ -41,37 +38,11 @@ EM_JS(void, rfFirstFrameDrawn, (), {
   if (typeof Module != 'undefined' && Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
-class PageFrontend final : public Frontend {
+class PageFrontend final : public SdlWindowFrontend {
  public:
   PageFrontend(SDL_Window* window, SDL_GLContext context, std::unique_ptr<gl::Renderer> renderer,
                bool realTime)
-      : window_(window),
-        context_(context),
-        renderer_(std::move(renderer)),
-        screen_(window),
-        input_([this] { return windowSize(); }, [] {}),
-        realTime_(realTime) {
-    mixer_ = MixerAudioBackend::open();
-  }
-
-  ~PageFrontend() override {
-    mixer_.reset();
-    input_.closePads();
-    renderer_.reset();
-    SDL_GL_DeleteContext(context_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-
-  Screen& screen() override { return screen_; }
-  AudioBackend* audio() override { return mixer_.get(); }
-
-  bool pumpEvents(WorldImpl& world) override {
-    SDL_Event e;
-    bool open = true;
-    while (SDL_PollEvent(&e)) open = input_.handle(e, world) && open;
-    return open;
-  }
+      : SdlWindowFrontend(window, context, std::move(renderer), realTime, [] {}) {}
 
   void render(WorldImpl& world) override {
     draw(world);
@@ -98,41 +69,8 @@ class PageFrontend final : public Frontend {
     return std::clamp(dt, 0.0, 0.25);
   }
 
-  void setFrameRate(int fps) override {
-    fixedFrame_ = 1.0 / fps;
-    screen_.setTargetFrameRate(fps);
-  }
-
-  void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
-    keyBindings().scriptKey(world, key, down);
-  }
-
  private:
-  void draw(WorldImpl& world) {
-    gl::FrameSize size;
-    size.windowWidth = screen_.width();
-    size.windowHeight = screen_.height();
-    size.renderWidth = screen_.renderWidth();
-    size.renderHeight = screen_.renderHeight();
-    renderer_->setFocusRing(keyBindings().focusRect());
-    renderer_->drawFrame(world, size);
-  }
-
-  Vec2 windowSize() const {
-    int w = 1, h = 1;
-    SDL_GetWindowSize(window_, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
-  }
-
-  SDL_Window* window_;
-  SDL_GLContext context_;
-  std::unique_ptr<gl::Renderer> renderer_;
-  WindowScreen screen_;
-  std::unique_ptr<MixerAudioBackend> mixer_;
-  DesktopInput input_;
-  bool realTime_;
   bool firstFrameDrawn_ = false;
-  double fixedFrame_ = 1.0 / 60;
   double last_ = 0;  // seconds, the page's clock, at the end of the previous wait
 };
 

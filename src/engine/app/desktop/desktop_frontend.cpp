@@ -16,9 +16,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "engine/app/desktop/desktop_input.h"
+#include "engine/app/desktop/sdl_window_frontend.h"
 #include "engine/app/desktop/window_icon.h"
-#include "engine/app/desktop/window_screen.h"
 #include "engine/app/key_bindings.h"
 #include "engine/app/url_open.h"
 #include "engine/audio/mixer/mixer_backend.h"
@@ -57,17 +56,12 @@ bool writePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
   return !ec;
 }
 
-class DesktopFrontend final : public Frontend {
+class DesktopFrontend final : public SdlWindowFrontend {
  public:
   DesktopFrontend(SDL_Window* window, SDL_GLContext context, std::unique_ptr<gl::Renderer> renderer,
                   bool realTime)
-      : window_(window),
-        context_(context),
-        renderer_(std::move(renderer)),
-        screen_(window),
-        input_([this] { return windowSize(); }, [this] { toggleFullScreen(); }),
-        realTime_(realTime) {
-    mixer_ = MixerAudioBackend::open();
+      : SdlWindowFrontend(window, context, std::move(renderer), realTime,
+                          [this] { toggleFullScreen(); }) {
     // Vsync while playing; adaptive where the driver has it, so a late frame tears instead of
     // waiting a whole refresh.
     vsync_ = realTime_ && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
@@ -75,25 +69,6 @@ class DesktopFrontend final : public Frontend {
     SDL_DisplayMode mode;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
       refreshRate_ = mode.refresh_rate;
-  }
-
-  ~DesktopFrontend() override {
-    mixer_.reset();
-    input_.closePads();
-    renderer_.reset();
-    SDL_GL_DeleteContext(context_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-  }
-
-  Screen& screen() override { return screen_; }
-  AudioBackend* audio() override { return mixer_.get(); }
-
-  bool pumpEvents(WorldImpl& world) override {
-    SDL_Event e;
-    bool open = true;
-    while (SDL_PollEvent(&e)) open = input_.handle(e, world) && open;
-    return open;
   }
 
   void render(WorldImpl& world) override {
@@ -148,24 +123,13 @@ class DesktopFrontend final : public Frontend {
     return std::clamp(dt, 0.0, 0.25);
   }
 
-  void setFrameRate(int fps) override {
-    fixedFrame_ = 1.0 / fps;
-    screen_.setTargetFrameRate(fps);
-  }
-
-  void scriptKey(WorldImpl& world, const std::string& key, bool down) override {
-    keyBindings().scriptKey(world, key, down);
-  }
-
   bool canDrawOffscreen() const override { return true; }
 
   bool drawOffscreen(WorldImpl& world, std::vector<uint8_t>& rgba, int& width,
                      int& height) override {
-    gl::FrameSize size;
-    size.windowWidth = width = screen_.width();
-    size.windowHeight = height = screen_.height();
-    size.renderWidth = screen_.renderWidth();
-    size.renderHeight = screen_.renderHeight();
+    const gl::FrameSize size = frameSize();
+    width = size.windowWidth;
+    height = size.windowHeight;
     renderer_->drawOffscreen(world, size, rgba);
     return true;
   }
@@ -192,35 +156,11 @@ class DesktopFrontend final : public Frontend {
       std::fprintf(stderr, "ragflip: no game controllers (%s)\n", SDL_GetError());
   }
 
-  void draw(WorldImpl& world) {
-    gl::FrameSize size;
-    size.windowWidth = screen_.width();
-    size.windowHeight = screen_.height();
-    size.renderWidth = screen_.renderWidth();
-    size.renderHeight = screen_.renderHeight();
-    renderer_->setFocusRing(keyBindings().focusRect());
-    renderer_->drawFrame(world, size);
-  }
-
-  Vec2 windowSize() const {
-    int w = 1, h = 1;
-    SDL_GetWindowSize(window_, &w, &h);
-    return {static_cast<float>(w), static_cast<float>(h)};
-  }
-
   void toggleFullScreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
-  SDL_Window* window_;
-  SDL_GLContext context_;
-  std::unique_ptr<gl::Renderer> renderer_;
-  WindowScreen screen_;
-  std::unique_ptr<MixerAudioBackend> mixer_;
-  DesktopInput input_;
-  bool realTime_;
-  double fixedFrame_ = 1.0 / 60;  // seconds of a frame that does not follow real time
   bool vsync_ = false;
   bool controllersStarted_ = false;
   int refreshRate_ = 60;
