@@ -161,16 +161,21 @@ void replayStudio::closeReplay() {
 
 // --- the frame ----------------------------------------------------------------------------------
 
-void replayStudio::fixedUpdate() {
+bool replayStudio::followRecorder() {
   flipRecorder* r = recorder();
-  if (!r) return;
+  if (!r) return false;
   r->holdShow = true;
   if (r->isShow && !open_) openStudio();
-  if (!open_) return;
+  if (!open_) return false;
   if (!r->isShow) {
     closeStudio();
-    return;
+    return false;
   }
+  return true;
+}
+
+void replayStudio::fixedUpdate() {
+  if (!followRecorder()) return;
   if (exporting_) return;
   if (holdDirection_ != 0 && ++heldSteps_ > kRepeatDelay) seek(shownStep() + holdDirection_);
   if (playing_) playSteps();
@@ -187,15 +192,7 @@ void replayStudio::playSteps() {
 }
 
 void replayStudio::update() {
-  flipRecorder* r = recorder();
-  if (!r) return;
-  r->holdShow = true;
-  if (r->isShow && !open_) openStudio();
-  if (!open_) return;
-  if (!r->isShow) {
-    closeStudio();
-    return;
-  }
+  if (!followRecorder()) return;
   if (exporting_) {
     exportFrame();
   } else if (slider && slider->moves() != sliderMoves_) {

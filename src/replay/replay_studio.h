@@ -97,6 +97,9 @@ class replayStudio : public Component {
   flipRecorder* recorder() const;
   void openStudio();
   void closeStudio();
+  // Opens the studio when the recorder starts a replay and closes it when the replay ends;
+  // true while a replay is open.
+  bool followRecorder();
   void playSteps();
   void exportFrame();
   void endExport(bool finished);

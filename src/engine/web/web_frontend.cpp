@@ -102,26 +102,9 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
     SDL_Quit();
     return nullptr;
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) {
-    std::fprintf(stderr, "ragflip: no WebGL2 (%s)\n", SDL_GetError());
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  std::fprintf(stderr, "ragflip: %s on %s\n",
-               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  SDL_GLContext context = nullptr;
   std::unique_ptr<gl::Renderer> renderer;
-  try {
-    renderer = std::make_unique<gl::Renderer>(true);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "ragflip: %s\n", e.what());
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
+  if (!makeContextAndRenderer(window, true, "WebGL2", "", context, renderer)) return nullptr;
   return std::make_unique<PageFrontend>(window, context, std::move(renderer), options.realTime);
 }
 

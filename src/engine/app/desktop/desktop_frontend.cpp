@@ -229,27 +229,12 @@ std::unique_ptr<Frontend> createDesktopFrontend(const FrontendOptions& options) 
     return nullptr;
   }
   setWindowIcon(window);
-  SDL_GLContext context = SDL_GL_CreateContext(window);
-  if (!context) {
-    std::fprintf(stderr, "ragflip: no OpenGL %s context (%s); running headless\n",
-                 gles ? "ES 3.0" : "3.3 core", SDL_GetError());
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return nullptr;
-  }
-  std::fprintf(stderr, "ragflip: %s on %s\n",
-               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  SDL_GLContext context = nullptr;
   std::unique_ptr<gl::Renderer> renderer;
-  try {
-    renderer = std::make_unique<gl::Renderer>(gles);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "ragflip: %s; running headless\n", e.what());
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+  if (!makeContextAndRenderer(window, gles,
+                              gles ? "OpenGL ES 3.0 context" : "OpenGL 3.3 core context",
+                              "; running headless", context, renderer))
     return nullptr;
-  }
   return std::make_unique<DesktopFrontend>(window, context, std::move(renderer), options.realTime);
 }
 

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/app/frontend.h"
 #include "engine/app/key_bindings.h"
 #include "engine/audio/mixer/mixer_backend.h"
+#include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_renderer.h"
 
 namespace rf::engine {
@@ -96,5 +99,33 @@ class SdlWindowFrontend : public Frontend {
 
   DesktopInput input_;
 };
+
+// Makes `window`'s GL context and our renderer on it. On failure everything made so far is let
+// go, the window destroyed and SDL shut down, and "ragflip: no CONTEXTNAME (reason)SUFFIX" or
+// the renderer's reason followed by SUFFIX is printed; false then.
+inline bool makeContextAndRenderer(SDL_Window* window, bool gles, const char* contextName,
+                                   const char* suffix, SDL_GLContext& context,
+                                   std::unique_ptr<gl::Renderer>& renderer) {
+  context = SDL_GL_CreateContext(window);
+  if (!context) {
+    std::fprintf(stderr, "ragflip: no %s (%s)%s\n", contextName, SDL_GetError(), suffix);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return false;
+  }
+  std::fprintf(stderr, "ragflip: %s on %s\n",
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  try {
+    renderer = std::make_unique<gl::Renderer>(gles);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ragflip: %s%s\n", e.what(), suffix);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return false;
+  }
+  return true;
+}
 
 }  // namespace rf::engine
