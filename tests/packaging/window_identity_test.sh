@@ -24,7 +24,13 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 [ -n "$id" ] || { cat "$tmp/log"; echo "FAIL: no window titled ragflip" >&2; exit 1; }
-props=$(xprop -id "$id" WM_CLASS _NET_WM_NAME _NET_WM_ICON)
+# The title comes with the window; the icon is set just after it: on a loaded machine the window
+# can be found between the two, so the properties are read until the icon is there (or 20 s).
+for _ in $(seq 1 100); do
+  props=$(xprop -id "$id" WM_CLASS _NET_WM_NAME _NET_WM_ICON 2>/dev/null || true)
+  grep -q 'Icon (64 x 64)' <<<"$props" && break
+  sleep 0.2
+done
 grep -q 'WM_CLASS(STRING) = "org.ragflip.Ragflip", "org.ragflip.Ragflip"' <<<"$props" ||
   { echo "$props" | head -3; echo "FAIL: the window's class is not the desktop entry's id" >&2; exit 1; }
 grep -q '_NET_WM_NAME(UTF8_STRING) = "ragflip"' <<<"$props" || { echo "FAIL: title" >&2; exit 1; }

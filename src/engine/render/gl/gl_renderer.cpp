@@ -8,13 +8,14 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -349,7 +350,8 @@ void gather(WorldImpl& world, SceneLists& s, std::vector<Object*>& stack) {
     // An inactive or destroyed object hides its whole subtree.
     if (!o->activeSelf() || o->destroyed()) continue;
     const auto& children = o->transform().children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->object());
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+      stack.push_back(&(*it)->object());
     for (const auto& c : o->components()) {
       if (!c->enabled() || !c->alive()) continue;
       Component* p = c.get();
@@ -375,19 +377,23 @@ void gather(WorldImpl& world, SceneLists& s, std::vector<Object*>& stack) {
 // -------------------------------------------------------------------------------------------
 // 3. Meshes
 
+// One detail level of a mesh (primitives.h: round shapes get coarser as the level rises).
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   struct Part {
     GLsizei first, count;  // indices
     int bone, slot;
+    float roundDiameter;  // metres; 0: the same geometry at every level
+    uint32_t index;       // in parts: the same part at another level
   };
   std::vector<Part> parts;
 };
 
 // One part to draw: its geometry, where it is and what it looks like.
 struct PartDraw {
-  const GpuMesh* mesh;
-  const GpuMesh::Part* part;
+  const Mesh* source;
+  const GpuMesh* mesh;        // level 0
+  const GpuMesh::Part* part;  // of level 0, which also names the part in the shadow maps' lists
   Mat4 model;
   const Material* material;
   bool castShadows;
@@ -444,12 +450,13 @@ struct Renderer::Impl {
   std::unique_ptr<Program> meshVariants[kMeshVariants];
   std::unique_ptr<Program> shadow, quad, copy, blur, smooth;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
-  GLuint magnifiedSampler = 0;  // linear, without the smaller levels (QuadBatch::magnified)
+  GLuint magnifiedSampler = 0;    // linear, without the smaller levels (QuadBatch::magnified)
   GLuint nearerLevelSampler = 0;  // linear in the nearer level only (Preset::trilinear off)
   GLuint minifiedSampler = 0;     // the one a minified picture is drawn with this frame
   Texture white, particleDot;
   std::unordered_map<const Sprite*, Texture> sprites;
-  std::unordered_map<const Mesh*, GpuMesh> meshes;
+  std::unordered_map<const Mesh*, std::array<GpuMesh, kRoundDetailLevels>>
+      meshes;  // levels, made when first drawn
   TextEngine text;
   std::vector<GLuint> atlasTextures;
   std::vector<uint8_t> atlasRgba;  // the upload buffer of whiteWithCoverage
@@ -464,7 +471,7 @@ struct Renderer::Impl {
   float shadowTexelMetres = 0;  // of the last light view
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
   GLint sceneFilter = 0;        // the scene texture's filter as last set
-  bool windowDepth = false;  // the window has a depth buffer a view can be drawn against
+  bool windowDepth = false;     // the window has a depth buffer a view can be drawn against
   RenderStats stats;
   QuadBatcher batcher;
   // Scratch lists, kept between frames so that a frame allocates nothing once they have grown.
@@ -548,11 +555,13 @@ struct Renderer::Impl {
     if (particleDot.id) glDeleteTextures(1, &particleDot.id);
     if (!atlasTextures.empty())
       glDeleteTextures(static_cast<GLsizei>(atlasTextures.size()), atlasTextures.data());
-    for (auto& [m, g] : meshes) {
-      glDeleteVertexArrays(1, &g.vao);
-      glDeleteBuffers(1, &g.vbo);
-      glDeleteBuffers(1, &g.ibo);
-    }
+    for (auto& [m, levels] : meshes)
+      for (GpuMesh& g : levels) {
+        if (!g.vao) continue;
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+      }
     glDeleteSamplers(1, &magnifiedSampler);
     glDeleteSamplers(1, &nearerLevelSampler);
     glDeleteVertexArrays(1, &emptyVao);
@@ -565,7 +574,9 @@ struct Renderer::Impl {
     if (!p) p = std::make_unique<Program>(vertex, fragment, gles, defines.c_str(), name);
     return *p;
   }
-  Program& quadProgram() { return built(quad, shaders::kQuadVertex, shaders::kQuadFragment, "quad"); }
+  Program& quadProgram() {
+    return built(quad, shaders::kQuadVertex, shaders::kQuadFragment, "quad");
+  }
   Program& copyProgram() {
     return built(copy, shaders::kFullscreenVertex, shaders::kCopyFragment, "copy");
   }
@@ -580,7 +591,8 @@ struct Renderer::Impl {
   }
   Program& meshProgram(unsigned key) {
     std::unique_ptr<Program>& p = meshVariants[key];
-    return p ? *p : built(p, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", meshDefines(key));
+    return p ? *p
+             : built(p, shaders::kMeshVertex, shaders::kMeshFragment, "mesh", meshDefines(key));
   }
 
   const Texture& particleTexture() {
@@ -655,24 +667,23 @@ struct Renderer::Impl {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
                         p.pixels.data() + static_cast<size_t>(top) * p.size);
       else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RGBA,
-                        GL_UNSIGNED_BYTE, whiteWithCoverage(p, top, bottom).data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, p.size, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                        whiteWithCoverage(p, top, bottom).data());
       p.dirtyTop = p.size;
       p.dirtyBottom = 0;
     }
   }
 
-  const GpuMesh& gpuMesh(const Mesh* m) {
-    auto it = meshes.find(m);
-    if (it != meshes.end()) return it->second;
-    GpuMesh g;
+  const GpuMesh& gpuMesh(const Mesh* m, int level = 0) {
+    GpuMesh& g = meshes[m][static_cast<size_t>(level)];
+    if (g.vao) return g;
     TriangleMesh tm;
     for (const MeshPart& part : m->parts) {
       const size_t first = tm.indices.size();
-      appendPart(part, tm);
-      g.parts.push_back({static_cast<GLsizei>(first),
-                         static_cast<GLsizei>(tm.indices.size() - first), part.bone,
-                         part.materialSlot});
+      appendPart(part, tm, level);
+      g.parts.push_back(
+          {static_cast<GLsizei>(first), static_cast<GLsizei>(tm.indices.size() - first), part.bone,
+           part.materialSlot, roundDiameter(part), static_cast<uint32_t>(g.parts.size())});
     }
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
@@ -695,7 +706,29 @@ struct Renderer::Impl {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindVertexArray(0);
-    return meshes.emplace(m, std::move(g)).first->second;
+    return g;
+  }
+
+  // Draws one part at the detail its size needs, `pixelsPerMetre` being the scale at its
+  // distance (screen pixels, or a shadow map's texels); returns its triangles.
+  size_t drawPart(const PartDraw& d, float pixelsPerMetre) {
+    const GpuMesh* g = d.mesh;
+    const GpuMesh::Part* p = d.part;
+    if (p->roundDiameter > 0) {
+      const glm::mat3 basis(d.model);
+      const float scale =
+          std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});
+      const int level = roundDetailFor(p->roundDiameter * scale * pixelsPerMetre);
+      if (level > 0) {
+        g = &gpuMesh(d.source, level);
+        p = &g->parts[p->index];
+      }
+    }
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, p->count, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(p->first) * sizeof(uint32_t)));
+    ++stats.drawCalls;
+    return static_cast<size_t>(p->count / 3);
   }
 
   static const Material* slotMaterial(const std::vector<const Material*>& list, int slot) {
@@ -710,7 +743,8 @@ struct Renderer::Impl {
       const GpuMesh& g = gpuMesh(r->mesh);
       const Mat4 model = r->transform().localToWorld();
       for (const auto& p : g.parts)
-        parts.push_back({&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
+        parts.push_back(
+            {r->mesh, &g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
     }
     for (SkinnedMeshRenderer* r : s.skinned) {
       if (!r->sharedMesh) continue;
@@ -725,15 +759,13 @@ struct Renderer::Impl {
             continue;
           model = r->bones[static_cast<size_t>(p.bone)]->localToWorld();
         }
-        parts.push_back(
-            {&g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows, r->tint});
+        parts.push_back({r->sharedMesh, &g, &p, model, slotMaterial(r->materials, p.slot),
+                         r->castShadows, r->tint});
       }
     }
   }
 
-  static bool casts(const PartDraw& d) {
-    return d.castShadows && !d.translucent();
-  }
+  static bool casts(const PartDraw& d) { return d.castShadows && !d.translucent(); }
 
   // Targets the frame draws into. Each one exists only while a frame needs it: no scene target
   // for a view drawn into the window, no shadow map without a light and something to cast.
@@ -808,11 +840,7 @@ struct Renderer::Impl {
       if (mask && (*mask)[i] != want) continue;
       const PartDraw& d = *casters[i];
       shadow.set("uModel", d.model);
-      glBindVertexArray(d.mesh->vao);
-      glDrawElements(
-          GL_TRIANGLES, d.part->count, GL_UNSIGNED_INT,
-          reinterpret_cast<void*>(static_cast<uintptr_t>(d.part->first) * sizeof(uint32_t)));
-      ++stats.drawCalls;
+      drawPart(d, 1.0f / std::max(shadowTexelMetres, 1e-6f));
     }
   }
 
@@ -845,8 +873,7 @@ struct Renderer::Impl {
     // all the last map is kept as it is: shadowMapCurrent); so does a still map one of whose
     // casters has moved.
     bool settled = false;
-    for (size_t i = 0; i < casters.size(); ++i)
-      settled = settled || (unchanged[i] && !inStill[i]);
+    for (size_t i = 0; i < casters.size(); ++i) settled = settled || (unchanged[i] && !inStill[i]);
     if (settled || (!stillHolds && stillValid)) {
       stillCasters.clear();
       for (size_t i = 0; i < casters.size(); ++i)
@@ -880,7 +907,9 @@ struct Renderer::Impl {
   struct CameraUniforms {
     Mat4 viewProj, shadowMatrix;
     Vec3 cameraPos, lightDir, lightColor;
-    Vec4 fogPlane;  // the shader's uFogPlane
+    Vec4 fogPlane;                        // the shader's uFogPlane
+    Vec3 forward;                         // the camera's
+    float nearClip, pixelsPerMetreAtOne;  // screen pixels a metre spans one metre ahead
   };
 
   unsigned meshKey(const Material* m, const Preset& preset, bool shadows) const {
@@ -945,12 +974,11 @@ struct Renderer::Impl {
         glBindTexture(GL_TEXTURE_2D, spriteTexture(m->texture).id);
         glBindSampler(0, minifiedSampler);
       }
-      glBindVertexArray(d->mesh->vao);
-      glDrawElements(
-          GL_TRIANGLES, d->part->count, GL_UNSIGNED_INT,
-          reinterpret_cast<void*>(static_cast<uintptr_t>(d->part->first) * sizeof(uint32_t)));
-      ++stats.drawCalls;
-      stats.triangles += static_cast<size_t>(d->part->count / 3);
+      // Its scale on screen at its depth: the view's pixels per metre at one metre, over the
+      // distance along the view (the near plane at the least).
+      const float depth =
+          std::max(glm::dot(Vec3(d->model[3]) - u.cameraPos, u.forward), u.nearClip);
+      stats.triangles += drawPart(*d, u.pixelsPerMetreAtOne / depth);
     }
   }
 
@@ -1037,7 +1065,8 @@ struct Renderer::Impl {
         float far = 0;
         for (const Vec3& corner : c) far = std::max(far, glm::dot(corner - eye, camForward));
         const float facing =
-            sr.billboard ? 1.0f : std::fabs(glm::dot(glm::normalize(glm::cross(right, up)), camForward));
+            sr.billboard ? 1.0f
+                         : std::fabs(glm::dot(glm::normalize(glm::cross(right, up)), camForward));
         const float pixelsPerMetre = far > 0 ? pixelsPerMetreAtOne * facing / far : 0;
         const bool magnified = 2.0f * half.x * pixelsPerMetre >= static_cast<float>(tex.width) &&
                                2.0f * half.y * pixelsPerMetre >= static_cast<float>(tex.height);
@@ -1126,7 +1155,12 @@ struct Renderer::Impl {
       const Vec3 forward = cam.transform().forward();
       const float span = std::max(rs.fogEnd - rs.fogStart, 0.001f);
       u.fogPlane = Vec4(forward / span, -(glm::dot(forward, u.cameraPos) + rs.fogStart) / span);
+      u.forward = forward;
     }
+    const float pixelsPerMetreAtOne = static_cast<float>(size.renderHeight) /
+                                      (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
+    u.nearClip = nearClip;
+    u.pixelsPerMetreAtOne = pixelsPerMetreAtOne;
 
     // Opaque meshes, near to far, so that the depth test spares the shading of what is hidden.
     glEnable(GL_DEPTH_TEST);
@@ -1140,8 +1174,7 @@ struct Renderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     opaque.clear();
     transparent.clear();
-    for (const PartDraw& d : parts)
-      (d.translucent() ? transparent : opaque).push_back(&d);
+    for (const PartDraw& d : parts) (d.translucent() ? transparent : opaque).push_back(&d);
     const Vec3 eye = u.cameraPos;
     auto distance = [&](const PartDraw* d) { return glm::length(Vec3(d->model[3]) - eye); };
     // Ties keep the scene order (the parts' order in `parts`).
@@ -1161,8 +1194,6 @@ struct Renderer::Impl {
       const float da = distance(a), db = distance(b);
       return da != db ? da > db : a < b;
     });
-    const float pixelsPerMetreAtOne = static_cast<float>(size.renderHeight) /
-                                      (2.0f * std::tan(glm::radians(cam.fieldOfView) * 0.5f));
     sortWorldItems(s, eye);
     size_t behind = 0;
     if (!transparent.empty()) {
@@ -1326,9 +1357,9 @@ struct Renderer::Impl {
       // A reduced render resolution spares shading only to pay for a filtered pass over every
       // window pixel to show it; on a software rasterizer that pass costs more than the pixels
       // spared (at 70 % of 1280x720 the pass takes about 5 ms of CPU, drawing the view at the full
-      // size adds about 3). So a preset without smoothing draws an unblurred view at the window's own size,
-      // straight into the window; the smoothing presets and a blurred view keep the resolution
-      // asked for, since they pass over the picture anyway.
+      // size adds about 3). So a preset without smoothing draws an unblurred view at the window's
+      // own size, straight into the window; the smoothing presets and a blurred view keep the
+      // resolution asked for, since they pass over the picture anyway.
       const bool fullSize = !preset.smoothEdges && !blurOn && outputDepth;
       const FrameSize view = fullSize ? FrameSize{size.windowWidth, size.windowHeight,
                                                   size.windowWidth, size.windowHeight}
@@ -1394,8 +1425,7 @@ struct Renderer::Impl {
     rgba.resize(static_cast<size_t>(size.windowWidth) * size.windowHeight * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size.windowWidth, size.windowHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
+    glReadPixels(0, 0, size.windowWidth, size.windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 };
@@ -1403,9 +1433,7 @@ struct Renderer::Impl {
 Renderer::Renderer(bool gles) : impl_(std::make_unique<Impl>(gles)) {}
 Renderer::~Renderer() = default;
 
-void Renderer::drawFrame(WorldImpl& world, const FrameSize& size) {
-  impl_->drawFrame(world, size);
-}
+void Renderer::drawFrame(WorldImpl& world, const FrameSize& size) { impl_->drawFrame(world, size); }
 
 void Renderer::drawOffscreen(WorldImpl& world, const FrameSize& size, std::vector<uint8_t>& rgba) {
   impl_->drawOffscreen(world, size, rgba);

@@ -122,20 +122,47 @@ TriangleMesh makeCylinder(float diameter, float height, int segments) {
   return m;
 }
 
-void appendPart(const MeshPart& part, TriangleMesh& out) {
+namespace {
+// Segments around, rings of a sphere, rings of each end of a capsule: the rings keep the
+// latitude steps about as wide as the segments' longitude steps.
+struct RoundDetail {
+  int segments, sphereRings, capRings;
+};
+constexpr RoundDetail kRoundDetail[kRoundDetailLevels] = {{24, 16, 8}, {12, 8, 4}, {8, 6, 2}};
+}  // namespace
+
+int roundSegments(int level) {
+  return kRoundDetail[std::clamp(level, 0, kRoundDetailLevels - 1)].segments;
+}
+
+int roundDetailFor(float diameterPixels) {
+  // A regular n-gon inscribed in a circle of radius r strays from it by r (1 - cos(pi / n)) at
+  // the middle of each side.
+  const float r = std::max(0.0f, diameterPixels) * 0.5f;
+  for (int level = kRoundDetailLevels - 1; level > 0; --level)
+    if (r * (1.0f - std::cos(kPi / static_cast<float>(roundSegments(level)))) <= 0.5f) return level;
+  return 0;
+}
+
+float roundDiameter(const MeshPart& part) {
+  return part.shape == PrimitiveShape::Box ? 0.0f : part.size.x;
+}
+
+void appendPart(const MeshPart& part, TriangleMesh& out, int level) {
+  const RoundDetail& d = kRoundDetail[std::clamp(level, 0, kRoundDetailLevels - 1)];
   TriangleMesh shape;
   switch (part.shape) {
     case PrimitiveShape::Box:
       shape = makeBox(part.size);
       break;
     case PrimitiveShape::Sphere:
-      shape = makeSphere(part.size.x);
+      shape = makeSphere(part.size.x, d.segments, d.sphereRings);
       break;
     case PrimitiveShape::Capsule:
-      shape = makeCapsule(part.size.x, part.size.y);
+      shape = makeCapsule(part.size.x, part.size.y, d.segments, d.capRings);
       break;
     case PrimitiveShape::Cylinder:
-      shape = makeCylinder(part.size.x, part.size.y);
+      shape = makeCylinder(part.size.x, part.size.y, d.segments);
       break;
   }
   const Quat q = glm::normalize(part.rotation);

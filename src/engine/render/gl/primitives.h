@@ -25,9 +25,24 @@ struct TriangleMesh {
   std::vector<uint32_t> indices;  // three per triangle
 };
 
+// Detail levels of the round shapes (sphere, capsule, cylinder), level 0 the finest: the number
+// of segments around, halving the triangles' count about four times a level. A round part far
+// from the camera is drawn at the coarsest level whose outline stays within half a pixel of the
+// true circle: a limb a few pixels across needs no more than eight sides, and a software
+// rasterizer pays for every triangle it sets up, seen or not.
+inline constexpr int kRoundDetailLevels = 3;
+int roundSegments(int level);
+// The level for a round cross-section `diameterPixels` across on screen (or in a shadow map's
+// texels).
+int roundDetailFor(float diameterPixels);
+// Across, in metres, of a part's round cross-section (its segments' circle); 0 for a box, whose
+// geometry is the same at every level.
+float roundDiameter(const MeshPart& part);
+
 // One part's primitive in the part's frame of reference (the bone's, or the renderer object's):
-// sized by part.size, turned by part.rotation, moved to part.center. Appends to `out`.
-void appendPart(const MeshPart& part, TriangleMesh& out);
+// sized by part.size, turned by part.rotation, moved to part.center, round shapes at the given
+// detail level. Appends to `out`.
+void appendPart(const MeshPart& part, TriangleMesh& out, int level = 0);
 
 // The same shapes about the origin, unrotated (sizes as MeshPart documents them).
 TriangleMesh makeBox(Vec3 size);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 
 #include "support/case_names.h"
 
@@ -36,12 +37,9 @@ MeshPart part(PrimitiveShape s, Vec3 size) {
   return p;
 }
 
-class PrimitiveShapes : public ::testing::TestWithParam<ShapeCase> {};
-
-TEST_P(PrimitiveShapes, AreClosedOutwardSolidsOfTheirSize) {
-  const ShapeCase& c = GetParam();
+void checkSolid(const ShapeCase& c, int level) {
   TriangleMesh m;
-  appendPart(c.part, m);
+  appendPart(c.part, m, level);
   ASSERT_FALSE(m.indices.empty());
   ASSERT_EQ(m.indices.size() % 3, 0u);
 
@@ -63,9 +61,21 @@ TEST_P(PrimitiveShapes, AreClosedOutwardSolidsOfTheirSize) {
     if (glm::length(face) < 1e-9f) continue;
     ASSERT_GT(glm::dot(face, a.normal + b.normal + cc.normal), 0.0f) << "triangle " << i / 3;
   }
-  // Tessellation loses a little of the round shapes.
-  EXPECT_GT(signedVolume(m), c.volume * 0.95);
+  // Tessellation loses a little of the round shapes, more with fewer sides: eight sides and
+  // steps of 45 degrees from pole to pole keep about four fifths of a ball.
+  const double kept[kRoundDetailLevels] = {0.95, 0.9, 0.75};
+  EXPECT_GT(signedVolume(m), c.volume * kept[level]);
   EXPECT_LT(signedVolume(m), c.volume * 1.001);
+}
+
+class PrimitiveShapes : public ::testing::TestWithParam<ShapeCase> {};
+
+// At every detail level: a far limb drawn coarser is still the same solid, only with fewer sides.
+TEST_P(PrimitiveShapes, AreClosedOutwardSolidsOfTheirSizeAtEveryLevel) {
+  for (int level = 0; level < kRoundDetailLevels; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    checkSolid(GetParam(), level);
+  }
 }
 
 constexpr double kPiD = 3.14159265358979323846;
@@ -89,6 +99,41 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{
             "cylinder", part(PrimitiveShape::Cylinder, {1, 3, 1}), {1, 3, 1}, kPiD * 0.25 * 3}),
     test::byName);
+
+// The level chosen for a round part's size on screen: its outline strays from the true circle by
+// at most half a pixel, and a smaller part never gets more triangles than a larger one.
+TEST(RoundDetail, CoarserLevelsOnlyWhereTheOutlineStaysWithinHalfAPixel) {
+  const MeshPart sphere = part(PrimitiveShape::Sphere, {1, 1, 1});
+  size_t lastTriangles = 0;
+  for (float pixels : {1.0f, 4.0f, 8.0f, 13.0f, 14.0f, 20.0f, 29.0f, 30.0f, 60.0f, 400.0f}) {
+    SCOPED_TRACE(std::to_string(pixels) + " px across");
+    const int level = roundDetailFor(pixels);
+    ASSERT_GE(level, 0);
+    ASSERT_LT(level, kRoundDetailLevels);
+    const int n = roundSegments(level);
+    const float stray = pixels * 0.5f * (1.0f - std::cos(static_cast<float>(kPiD) / n));
+    if (level > 0) {
+      EXPECT_LE(stray, 0.5f);
+    }
+    // Not finer than needed: the next coarser level would stray by more than half a pixel.
+    if (level + 1 < kRoundDetailLevels) {
+      const int coarser = roundSegments(level + 1);
+      EXPECT_GT(pixels * 0.5f * (1.0f - std::cos(static_cast<float>(kPiD) / coarser)), 0.5f);
+    }
+    TriangleMesh m;
+    appendPart(sphere, m, level);
+    EXPECT_GE(m.indices.size(), lastTriangles);
+    lastTriangles = m.indices.size();
+  }
+  // A limb five pixels across (a hero 100 pixels tall) is drawn with a tenth of the triangles.
+  TriangleMesh fine, limb;
+  appendPart(part(PrimitiveShape::Capsule, {0.09f, 0.32f, 0.09f}), fine, 0);
+  appendPart(part(PrimitiveShape::Capsule, {0.09f, 0.32f, 0.09f}), limb, roundDetailFor(5));
+  EXPECT_LT(limb.indices.size() * 8, fine.indices.size());
+  // A box has one geometry for every level.
+  EXPECT_EQ(roundDiameter(part(PrimitiveShape::Box, {1, 2, 3})), 0.0f);
+  EXPECT_EQ(roundDiameter(part(PrimitiveShape::Cylinder, {0.5f, 2, 0.5f})), 0.5f);
+}
 
 TEST(PrimitivePlacement, PartIsTurnedThenMovedToItsCentre) {
   MeshPart p = part(PrimitiveShape::Box, {2, 0.2f, 0.2f});
