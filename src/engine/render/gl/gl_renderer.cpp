@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/gl/flat_parts.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/particles.h"
 #include "engine/render/gl/primitives.h"
@@ -150,6 +151,7 @@ struct Texture {
   GLuint id = 0;
   int width = 0, height = 0, border = 0;
   bool opaque = false;  // every pixel's alpha is 1
+  FlatInfo flat;        // where it is one colour
 };
 
 Texture uploadImage(const SpriteImage& img) {
@@ -159,6 +161,7 @@ Texture uploadImage(const SpriteImage& img) {
   t.border = img.border;
   t.opaque = true;
   for (size_t i = 3; i < img.rgba.size() && t.opaque; i += 4) t.opaque = img.rgba[i] == 255;
+  t.flat = findFlatPart(img);
   glGenTextures(1, &t.id);
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -415,7 +418,7 @@ struct QuadVertex {
 // the same (a software rasterizer spends most of a textured pixel on choosing and blending
 // levels). `opaque`: nothing to blend.
 struct QuadBatch {
-  GLuint texture;
+  GLuint texture;  // 0: flat, the vertices' colours alone (FlatPart)
   size_t first, count;
   bool magnified, opaque;
 };
@@ -429,11 +432,21 @@ class QuadBatcher {
   // Corners in order lower left, lower right, upper right, upper left; uv has v = 0 at the top.
   void quad(GLuint texture, const Vec3 (&c)[4], const Vec2 (&uv)[4], const Vec4& color,
             bool magnified = false, bool opaque = false) {
+    begin(texture, magnified, opaque);
+    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], uv[i], color});
+    batches.back().count += 6;
+  }
+  // A quad in one colour a corner, drawn without a picture.
+  void flatQuad(const Vec3 (&c)[4], const Vec4 (&colors)[4], bool opaque) {
+    begin(0, true, opaque);
+    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], Vec2(0), colors[i]});
+    batches.back().count += 6;
+  }
+  // Starts a batch unless the last one already draws this way.
+  void begin(GLuint texture, bool magnified, bool opaque) {
     if (batches.empty() || batches.back().texture != texture ||
         batches.back().magnified != magnified || batches.back().opaque != opaque)
       batches.push_back({texture, vertices.size(), 0, magnified, opaque});
-    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], uv[i], color});
-    batches.back().count += 6;
   }
   std::vector<QuadVertex> vertices;
   std::vector<QuadBatch> batches;
@@ -448,7 +461,7 @@ struct Renderer::Impl {
   bool gles;
   // Built on first use: a scene pays the driver's compile time only for what it draws.
   std::unique_ptr<Program> meshVariants[kMeshVariants];
-  std::unique_ptr<Program> shadow, quad, copy, blur, smooth;
+  std::unique_ptr<Program> shadow, quad, flat, copy, blur, smooth;
   GLuint emptyVao = 0, quadVao = 0, quadVbo = 0;
   GLuint magnifiedSampler = 0;    // linear, without the smaller levels (QuadBatch::magnified)
   GLuint nearerLevelSampler = 0;  // linear in the nearer level only (Preset::trilinear off)
@@ -479,6 +492,7 @@ struct Renderer::Impl {
   std::vector<Object*> walk;
   std::vector<PartDraw> parts;
   std::vector<const PartDraw*> opaque, transparent;
+  std::vector<char> flatTriangle;  // of the interface batch being turned into quads
   // What the shadow map holds: drawn from this light view, with these casters where they were.
   // While neither changes the map is kept (a still scene draws it once).
   using Caster = std::pair<const GpuMesh::Part*, Mat4>;
@@ -576,6 +590,9 @@ struct Renderer::Impl {
   }
   Program& quadProgram() {
     return built(quad, shaders::kQuadVertex, shaders::kQuadFragment, "quad");
+  }
+  Program& flatProgram() {
+    return built(flat, shaders::kQuadVertex, shaders::kFlatFragment, "flat");
   }
   Program& copyProgram() {
     return built(copy, shaders::kFullscreenVertex, shaders::kCopyFragment, "copy");
@@ -984,10 +1001,19 @@ struct Renderer::Impl {
 
   void flushQuads(const Mat4& viewProj) {
     if (batcher.vertices.empty()) return;
+    // The flat batches' program is made and set up only for a frame that has one.
+    Program* flatOnes = nullptr;
+    for (const QuadBatch& b : batcher.batches)
+      if (b.texture == 0 && !flatOnes) {
+        flatOnes = &flatProgram();
+        flatOnes->use();
+        flatOnes->set("uViewProj", viewProj);
+      }
     Program& quad = quadProgram();
     quad.use();
     quad.set("uViewProj", viewProj);
     quad.set("uTexture", 0);
+    bool drawingFlat = false;
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferData(GL_ARRAY_BUFFER,
@@ -998,11 +1024,17 @@ struct Renderer::Impl {
     bool blending = true;
     GLuint sampler = 0;
     for (const QuadBatch& b : batcher.batches) {
-      glBindTexture(GL_TEXTURE_2D, b.texture);
-      const GLuint wanted = b.magnified ? magnifiedSampler : minifiedSampler;
-      if (wanted != sampler) {
-        glBindSampler(0, wanted);
-        sampler = wanted;
+      if ((b.texture == 0) != drawingFlat) {
+        drawingFlat = b.texture == 0;
+        (drawingFlat ? *flatOnes : quad).use();
+      }
+      if (!drawingFlat) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        const GLuint wanted = b.magnified ? magnifiedSampler : minifiedSampler;
+        if (wanted != sampler) {
+          glBindSampler(0, wanted);
+          sampler = wanted;
+        }
       }
       if (b.opaque == blending) {
         b.opaque ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
@@ -1071,7 +1103,17 @@ struct Renderer::Impl {
         const bool magnified = 2.0f * half.x * pixelsPerMetre >= static_cast<float>(tex.width) &&
                                2.0f * half.y * pixelsPerMetre >= static_cast<float>(tex.height);
         const Vec4 color = rgba(sr.color);
-        batcher.quad(tex.id, c, uvs, color, magnified, tex.opaque && color.a >= 1.0f);
+        if (tex.flat.part == FlatPart::whole || tex.flat.part == FlatPart::ramp) {
+          Vec4 colors[4];
+          bool opaque = true;
+          for (int k = 0; k < 4; ++k) {
+            colors[k] = color * flatColorAt(tex.flat, uvs[k]);
+            opaque = opaque && colors[k].a >= 1.0f;
+          }
+          batcher.flatQuad(c, colors, opaque);
+        } else {
+          batcher.quad(tex.id, c, uvs, color, magnified, tex.opaque && color.a >= 1.0f);
+        }
       } else if (it.kind == 1) {
         const ParticleEffect& e = *s.particles[it.index];
         billboards.clear();
@@ -1271,23 +1313,63 @@ struct Renderer::Impl {
     sceneFilter = filter;
   }
 
-  // Whether every triangle of an interface batch shows at most one texel of `t` per pixel: the
-  // texel steps of one pixel to the right and one down, from the triangle's uv gradient.
-  static bool uiMagnified(const UiDrawList& list, const UiBatch& b, const Texture& t) {
+  // Texels of `t` per pixel in the interface triangle starting at vertex i: the longer of the
+  // texel steps of one pixel to the right and one down, from the triangle's uv gradient (0 for
+  // a triangle that covers no pixel).
+  static float texelStep(const UiDrawList& list, size_t i, const Texture& t) {
     const Vec2 texels(static_cast<float>(t.width), static_cast<float>(t.height));
-    for (size_t i = b.first; i + 2 < b.first + b.count; i += 3) {
-      const UiVertex& v0 = list.vertices[i];
-      const Vec2 e1 = list.vertices[i + 1].position - v0.position,
-                 e2 = list.vertices[i + 2].position - v0.position;
-      const float det = e1.x * e2.y - e1.y * e2.x;
-      if (std::fabs(det) < 1e-6f) continue;  // covers no pixel
-      const Vec2 t1 = (list.vertices[i + 1].uv - v0.uv) * texels,
-                 t2 = (list.vertices[i + 2].uv - v0.uv) * texels;
-      // d(texel)/dx and d(texel)/dy: [t1 t2] times the inverse of [e1 e2].
-      const Vec2 ddx = (t1 * e2.y - t2 * e1.y) / det, ddy = (t2 * e1.x - t1 * e2.x) / det;
-      if (glm::dot(ddx, ddx) > 1.0f || glm::dot(ddy, ddy) > 1.0f) return false;
+    const UiVertex& v0 = list.vertices[i];
+    const Vec2 e1 = list.vertices[i + 1].position - v0.position,
+               e2 = list.vertices[i + 2].position - v0.position;
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    if (std::fabs(det) < 1e-6f) return 0;
+    const Vec2 t1 = (list.vertices[i + 1].uv - v0.uv) * texels,
+               t2 = (list.vertices[i + 2].uv - v0.uv) * texels;
+    // d(texel)/dx and d(texel)/dy: [t1 t2] times the inverse of [e1 e2].
+    const Vec2 ddx = (t1 * e2.y - t2 * e1.y) / det, ddy = (t2 * e1.x - t1 * e2.x) / det;
+    return std::sqrt(std::max(glm::dot(ddx, ddx), glm::dot(ddy, ddy)));
+  }
+
+  // Whether some triangle of the batch marked flat overlaps one that is not (by their bounds):
+  // only then must the two kinds be drawn in the batch's own order.
+  static bool flatOverlapsRest(const UiDrawList& list, const UiBatch& b,
+                               const std::vector<char>& flatTriangle) {
+    auto bounds = [&](size_t k, Vec2& lo, Vec2& hi) {
+      const UiVertex* v = &list.vertices[b.first + 3 * k];
+      lo = glm::min(v[0].position, glm::min(v[1].position, v[2].position));
+      hi = glm::max(v[0].position, glm::max(v[1].position, v[2].position));
+    };
+    for (size_t f = 0; f < flatTriangle.size(); ++f) {
+      if (!flatTriangle[f]) continue;
+      Vec2 flo, fhi;
+      bounds(f, flo, fhi);
+      for (size_t k = 0; k < flatTriangle.size(); ++k) {
+        if (flatTriangle[k]) continue;
+        Vec2 lo, hi;
+        bounds(k, lo, hi);
+        // Slices that only share an edge do not overlap.
+        const Vec2 inner = glm::min(fhi, hi) - glm::max(flo, lo);
+        if (inner.x > 0.01f && inner.y > 0.01f) return true;
+      }
     }
-    return true;
+    return false;
+  }
+
+  // Triangles [k0, k1) of the batch into the batcher: the flat ones (`wantFlat`) or the others.
+  void appendUiTriangles(const UiDrawList& list, const UiBatch& b, const Texture& sprite,
+                         GLuint tex, bool magnified, bool opaque, bool flatOpaque, bool wantFlat,
+                         size_t k0, size_t k1) {
+    for (size_t k = k0; k < k1; ++k) {
+      const bool isFlat = flatTriangle[k] != 0;
+      if (isFlat != wantFlat) continue;
+      batcher.begin(isFlat ? 0 : tex, isFlat || magnified, isFlat ? flatOpaque : opaque);
+      for (size_t i = b.first + 3 * k; i < b.first + 3 * k + 3; ++i) {
+        const UiVertex& v = list.vertices[i];
+        batcher.vertices.push_back({Vec3(v.position, 0), isFlat ? Vec2(0) : v.uv,
+                                    isFlat ? v.color * flatColorAt(sprite.flat, v.uv) : v.color});
+      }
+      batcher.batches.back().count += 3;
+    }
   }
 
   void drawUi(World& world, const FrameSize& size) {
@@ -1306,20 +1388,47 @@ struct Renderer::Impl {
       const bool glyphs = b.texture.atlasPage >= 0;
       const Texture& sprite = glyphs ? white : spriteTexture(b.texture.sprite);
       const GLuint tex = glyphs ? atlasTexture(b.texture.atlasPage) : sprite.id;
+      const size_t triangles = b.count / 3;
+      // Which triangles show only the picture's flat part, and how finely the rest shows it.
+      flatTriangle.assign(triangles, 0);
+      size_t flatCount = 0;
+      float step = 0;  // the most texels a pixel of the sampled triangles spans
+      for (size_t k = 0; k < triangles; ++k) {
+        const size_t i = b.first + 3 * k;
+        const float s = glyphs ? 0.0f : texelStep(list, i, sprite);
+        if (!glyphs && sprite.flat.part != FlatPart::none) {
+          const UiVertex* v = &list.vertices[i];
+          const Vec2 lo = glm::min(v[0].uv, glm::min(v[1].uv, v[2].uv)),
+                     hi = glm::max(v[0].uv, glm::max(v[1].uv, v[2].uv));
+          if (flatShows(sprite.flat, lo, hi, s)) {
+            flatTriangle[k] = 1;
+            ++flatCount;
+            continue;
+          }
+        }
+        step = std::max(step, s);
+      }
       // Glyph pages have no smaller levels: they are sampled as a magnified picture is, and
       // their coverage is blended.
-      const bool magnified = glyphs || uiMagnified(list, b, sprite);
-      bool opaque = !glyphs && sprite.opaque;
-      for (size_t i = b.first; opaque && i < b.first + b.count; ++i)
-        opaque = list.vertices[i].color.a >= 1.0f;
-      const QuadBatch* last = batcher.batches.empty() ? nullptr : &batcher.batches.back();
-      if (!last || last->texture != tex || last->magnified != magnified || last->opaque != opaque)
-        batcher.batches.push_back({tex, batcher.vertices.size(), 0, magnified, opaque});
+      const bool magnified = glyphs || step <= 1.0f;
+      bool opaque = !glyphs && sprite.opaque, flatOpaque = true;
       for (size_t i = b.first; i < b.first + b.count; ++i) {
-        const UiVertex& v = list.vertices[i];
-        batcher.vertices.push_back({Vec3(v.position, 0), v.uv, v.color});
+        const float a = list.vertices[i].color.a;
+        if (flatTriangle[(i - b.first) / 3])
+          flatOpaque = flatOpaque && a * flatColorAt(sprite.flat, list.vertices[i].uv).a >= 1.0f;
+        else
+          opaque = opaque && a >= 1.0f;
       }
-      batcher.batches.back().count += b.count;
+      if (flatCount > 0 && flatCount < triangles && flatOverlapsRest(list, b, flatTriangle)) {
+        // In the batch's own order, a batch for each run of one kind.
+        for (size_t k = 0; k < triangles; ++k)
+          appendUiTriangles(list, b, sprite, tex, magnified, opaque, flatOpaque,
+                            flatTriangle[k] != 0, k, k + 1);
+      } else {
+        // Side by side (the nine slices of a frame): the flat ones first, together.
+        appendUiTriangles(list, b, sprite, tex, magnified, opaque, flatOpaque, true, 0, triangles);
+        appendUiTriangles(list, b, sprite, tex, magnified, opaque, flatOpaque, false, 0, triangles);
+      }
     }
     glViewport(0, 0, size.windowWidth, size.windowHeight);
     glDisable(GL_DEPTH_TEST);

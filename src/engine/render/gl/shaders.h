@@ -3,9 +3,9 @@
 // version line when compiled: "#version 330 core" on the desktop, "#version 300 es" with default
 // precisions on OpenGL ES. The mesh shader is built per variant from the #defines below, so that
 // a feature a preset or a material leaves out costs nothing: a software rasterizer runs both
-// sides of a branch, even one on a uniform. Rules that keep them inside the subset: float literals everywhere (no
-// int to float conversions), texture() only, explicit attribute and output locations, no
-// geometry stages, no texture buffers, no double precision.
+// sides of a branch, even one on a uniform. Rules that keep them inside the subset: float literals
+// everywhere (no int to float conversions), texture() only, explicit attribute and output
+// locations, no geometry stages, no texture buffers, no double precision.
 
 namespace rf::engine::gl::shaders {
 
@@ -199,6 +199,16 @@ uniform sampler2D uTexture;
 // No discard: quads never write depth, and blending already leaves a clear texel unseen (a
 // discard would only cost each pixel a test).
 void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+// The quads of a picture's flat part (flat_parts.h), in their vertices' colours alone: the
+// same colours as the lookup, without it. A program of its own: a branch on a uniform in the
+// quad program costs every textured pixel more than it spares the flat ones.
+inline constexpr const char* kFlatFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 // One triangle over the whole target, from the vertex number alone.
