@@ -31,6 +31,7 @@
 
 #include "engine/animation/animation_system.h"
 #include "engine/core/assets.h"
+#include "engine/core/content_files.h"
 #include "engine/core/json_fields.h"
 #include "platform/content.h"
 
@@ -345,7 +346,9 @@ std::unique_ptr<Asset> resolveController(std::string_view name) {
   if (name.empty() || name.find("..") != std::string_view::npos) return nullptr;
   const std::string file = "animations/" + std::string(name) + ".json";
   if (!std::filesystem::exists(assetsDir() / file)) return nullptr;
-  return parseAnimatorController(readJsonAsset(file), file);
+  std::unique_ptr<Asset> controller = parseAnimatorController(readJsonAsset(file), file);
+  forgetContentFile(file);  // the asset library keeps the controller for the run
+  return controller;
 }
 }  // namespace
 

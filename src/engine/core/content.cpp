@@ -410,6 +410,9 @@ void setAssetsDir(const std::filesystem::path& dir) {
   runtime().contentCache.clear();
 }
 void clearContentCache() { runtime().contentCache.clear(); }
+void forgetContentFile(const std::string& relativePath) {
+  runtime().contentCache.erase(relativePath);
+}
 }  // namespace engine
 
 }  // namespace rf

@@ -29,6 +29,10 @@ struct ContentLimits {
 // Sets the assets folder for the run and drops every cached file.
 void setAssetsDir(const std::filesystem::path& dir);
 void clearContentCache();
+// Drops one file's parsed tree, once what was built from it holds all it needs of it (a scene's
+// objects, a mesh, a controller): the tree would otherwise stay for the whole run beside what
+// was built from it. A later read parses the file again.
+void forgetContentFile(const std::string& relativePath);
 
 // Throws exactly what readJsonAsset would for the file, without keeping its parsed tree: for a
 // file that must be sound now but is read much later, if ever (the scenes of the build order).

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/content_files.h"
 #include "engine/core/runtime.h"
 
 namespace rf::engine {
@@ -326,6 +327,8 @@ std::vector<Object*> SceneLoader::loadScene(WorldImpl& w, const std::string& fil
     roots.push_back(o);
   }
   b.loadFields();
+  // The objects hold what they need of it; a scene loaded again is read again.
+  forgetContentFile(file);
   return roots;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/core/assets.h"
+#include "engine/core/content_files.h"
 #include "engine/render/asset_tables.h"
 #include "engine/render/render_module.h"
 
@@ -121,6 +122,7 @@ std::unique_ptr<Asset> resolveMesh(std::string_view name) {
     p.rotation = quatFromEuler(d.euler);
     mesh->parts.push_back(p);
   }
+  forgetContentFile(file);  // the asset library keeps the mesh for the run
   return mesh;
 }
 

@@ -236,6 +236,18 @@ SpriteImage makeShapeImage(const std::string& shape, int width, int height, cons
   // cloud took 3 ms sampled whole).
   constexpr int kSamples = 4, kBlock = 8;
   const bool cloud = shape == "cloud";
+  // A pixel takes one of 17 coverages, and a row one shade: the bytes of each are worked out
+  // once (with the same arithmetic as setPixel), not per pixel.
+  std::array<uint8_t, kSamples * kSamples + 1> alphaOf;
+  for (int hits = 0; hits <= kSamples * kSamples; ++hits)
+    alphaOf[static_cast<size_t>(hits)] =
+        toByte(static_cast<float>(hits) / (kSamples * kSamples) * tint.a);
+  std::vector<std::array<uint8_t, 3>> rowColour(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const float py = static_cast<float>(h - 1 - y);
+    const Vec3 c = rgb * (cloud ? 0.84f + 0.16f * (py / h) : 1.0f);
+    rowColour[static_cast<size_t>(y)] = {toByte(c.r), toByte(c.g), toByte(c.b)};
+  }
   for (int by = 0; by < h; by += kBlock)
     for (int bx = 0; bx < w; bx += kBlock) {
       const int ey = std::min(h, by + kBlock), ex = std::min(w, bx + kBlock);
@@ -253,9 +265,12 @@ SpriteImage makeShapeImage(const std::string& shape, int width, int height, cons
               for (int sx = 0; sx < kSamples; ++sx)
                 hits += tests.inside(Vec2(x + (sx + 0.5f) / kSamples, py + (sy + 0.5f) / kSamples));
           }
-          const float coverage = static_cast<float>(hits) / (kSamples * kSamples);
-          const float shade = cloud ? 0.84f + 0.16f * (py / h) : 1.0f;
-          setPixel(img, x, y, rgb * shade, coverage * tint.a);
+          uint8_t* px = &img.rgba[(static_cast<size_t>(y) * w + x) * 4];
+          const auto& colour = rowColour[static_cast<size_t>(y)];
+          px[0] = colour[0];
+          px[1] = colour[1];
+          px[2] = colour[2];
+          px[3] = alphaOf[static_cast<size_t>(hits)];
         }
     }
   if (shape == "roundRect") img.border = static_cast<int>(std::ceil(0.25f * std::min(w, h))) + 1;
@@ -288,12 +303,21 @@ SpriteImage makeSpriteImage(const Sprite& sprite, TextEngine& text) {
     }
     SpriteImage img = blank(w, h);
     const int ox = (w - side) / 2, oy = (h - side) / 2;
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const float a = icon[(static_cast<size_t>(y) * side + x) * 4 + 3] / 255.0f;
-        setPixel(img, ox + x, oy + y, Vec3(sprite.tint.r, sprite.tint.g, sprite.tint.b),
-                 a * sprite.tint.a);
+    // The glyph's 256 coverages as alpha bytes, worked out once as setPixel would.
+    std::array<uint8_t, 256> alphaOf;
+    for (int a = 0; a < 256; ++a)
+      alphaOf[static_cast<size_t>(a)] = toByte(a / 255.0f * sprite.tint.a);
+    const uint8_t r = toByte(sprite.tint.r), g = toByte(sprite.tint.g), b = toByte(sprite.tint.b);
+    for (int y = 0; y < side; ++y) {
+      uint8_t* px = &img.rgba[(static_cast<size_t>(oy + y) * w + ox) * 4];
+      const uint8_t* in = &icon[static_cast<size_t>(y) * side * 4];
+      for (int x = 0; x < side; ++x, px += 4, in += 4) {
+        px[0] = r;
+        px[1] = g;
+        px[2] = b;
+        px[3] = alphaOf[in[3]];
       }
+    }
     return img;
   }
   return makeShapeImage(sprite.shape, w, h, sprite.tint);
