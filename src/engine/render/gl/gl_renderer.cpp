@@ -483,6 +483,10 @@ struct Renderer::Impl {
   ShadowMap shadowMap;
   float shadowTexelMetres = 0;  // of the last light view
   uint64_t passCount = 0;       // camera passes drawn, for Program::pass
+  // Flat parts are drawn flat from the second frame on: the first frame draws them through the
+  // quad program it needs anyway (the same colours), so that the flat program is no part of
+  // the start's time and memory.
+  bool drawFlat = false;
   GLint sceneFilter = 0;        // the scene texture's filter as last set
   bool windowDepth = false;     // the window has a depth buffer a view can be drawn against
   RenderStats stats;
@@ -1103,7 +1107,7 @@ struct Renderer::Impl {
         const bool magnified = 2.0f * half.x * pixelsPerMetre >= static_cast<float>(tex.width) &&
                                2.0f * half.y * pixelsPerMetre >= static_cast<float>(tex.height);
         const Vec4 color = rgba(sr.color);
-        if (tex.flat.part == FlatPart::whole || tex.flat.part == FlatPart::ramp) {
+        if (drawFlat && (tex.flat.part == FlatPart::whole || tex.flat.part == FlatPart::ramp)) {
           Vec4 colors[4];
           bool opaque = true;
           for (int k = 0; k < 4; ++k) {
@@ -1396,7 +1400,7 @@ struct Renderer::Impl {
       for (size_t k = 0; k < triangles; ++k) {
         const size_t i = b.first + 3 * k;
         const float s = glyphs ? 0.0f : texelStep(list, i, sprite);
-        if (!glyphs && sprite.flat.part != FlatPart::none) {
+        if (drawFlat && !glyphs && sprite.flat.part != FlatPart::none) {
           const UiVertex* v = &list.vertices[i];
           const Vec2 lo = glm::min(v[0].uv, glm::min(v[1].uv, v[2].uv)),
                      hi = glm::max(v[0].uv, glm::max(v[1].uv, v[2].uv));
@@ -1519,6 +1523,7 @@ struct Renderer::Impl {
     if (drawInterface) drawUi(world, size);
     glBindVertexArray(0);
     if (drawInterface) labels.endFrame();
+    drawFlat = true;
   }
 
   void drawOffscreen(WorldImpl& world, const FrameSize& size, std::vector<uint8_t>& rgba) {
