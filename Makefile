@@ -17,7 +17,8 @@ FUZZ_TARGETS ?=
 PREFIX ?= /usr/local
 
 .PHONY: run test test-sanitize deps build build-sanitize bench content killtest purchase-killtest \
-	fuzz fuzz-build playability install package package-check clean web-deps web serve-web test-web
+	fuzz fuzz-build playability install package package-check clean web-deps web-libs web serve-web \
+	test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -95,6 +96,10 @@ export NODE_PATH ?= /usr/share/nodejs
 
 web-deps:
 	@bash scripts/install-web-deps.sh $(WEB_CACHE)/sources
+
+# The web libraries alone (.ci/run builds them while the native build compiles).
+web-libs: web-deps
+	@bash scripts/build-web-libs.sh $(WEB_CACHE)/sources $(WEB_CACHE) $(JOBS) >/dev/null
 
 web: web-deps build
 	@libs=$$(bash scripts/build-web-libs.sh $(WEB_CACHE)/sources $(WEB_CACHE) $(JOBS)) && \

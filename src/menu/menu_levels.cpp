@@ -14,8 +14,6 @@ namespace rf {
 using namespace menu;
 
 namespace {
-constexpr int kClick = 7;
-constexpr int kCoin = 6;
 constexpr int kLevelPage = 0;
 }  // namespace
 

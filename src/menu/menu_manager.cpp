@@ -33,8 +33,6 @@ void playEffect(const menuManager& m, int clip, float volume) {
 
 namespace {
 
-constexpr int kClick = 7;
-
 // The menu bar button lit for a page: the options page and its key page belong to the settings.
 int barPage(int page) { return page == 3 || page == menuManager::kKeyPage ? 4 : page; }
 

@@ -20,7 +20,6 @@ using namespace menu;
 
 namespace {
 
-constexpr int kClick = 7;
 constexpr int kOptionsPage = 3;
 
 // A label of the options or key page by its object's name (an option row's value name).

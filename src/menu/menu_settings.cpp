@@ -17,10 +17,9 @@ using namespace menu;
 
 namespace {
 
-constexpr int kClick = 7;
 constexpr int kSettingsPage = 4;
 
-std::string onOff(bool on) {
+std::string settingOnOff(bool on) {
   return on ? localWords("menu.on", "开") : localWords("menu.off", "关");
 }
 
@@ -28,8 +27,8 @@ std::string onOff(bool on) {
 
 void menuManager::refreshSettingsPage() {
   const settingsInfo& gs = gameSettings();
-  setText(settingMusicText, onOff(!gs.muteMusic));
-  setText(settingAudioEffectsText, onOff(!gs.muteAudioEffects));
+  setText(settingMusicText, settingOnOff(!gs.muteMusic));
+  setText(settingAudioEffectsText, settingOnOff(!gs.muteAudioEffects));
   switch (gs.glQuality) {
     case graphicQuality::high:
       setText(settingsGraphicsQText, localWords("menu.qualityHigh", "高"));
@@ -41,7 +40,7 @@ void menuManager::refreshSettingsPage() {
       setText(settingsGraphicsQText, localWords("menu.qualityLow", "低"));
       break;
   }
-  setText(recordGameplayButText, onOff(gs.captureFlip));
+  setText(recordGameplayButText, settingOnOff(gs.captureFlip));
   // The language shown, named in its own words, as language switches name them.
   setText(languageText, localWords("menu.language", "中文"));
 }

@@ -17,8 +17,6 @@ using namespace menu;
 
 namespace {
 
-constexpr int kClick = 7;
-constexpr int kCoin = 6;
 constexpr int kTopLevel = 6;
 constexpr int kFirstTrickSold = 1;  // trick 0, the basic flip, is always owned
 

@@ -15,8 +15,6 @@ using namespace menu;
 
 namespace {
 
-constexpr int kClick = 7;
-constexpr int kCoin = 6;
 constexpr int kSlotsPerPage = 6;
 constexpr int kWardrobePage = 2;
 

@@ -59,5 +59,8 @@ inline SharedArray<cloth>& clothes() { return globalManager::tzGameData.stats.sk
 Object* wardrobeHero(const menuManager& m);
 // Plays a clip on the menu's effects player.
 void playEffect(const menuManager& m, int clip, float volume = 1);
+// The clips of the menu's pages on that player.
+constexpr int kClick = 7;
+constexpr int kCoin = 6;
 
 }  // namespace rf::menu

@@ -25,7 +25,7 @@ void adsManager::update() {
 void adsManager::describeState(Fields& f) { RF_FIELDS(f, rewardTimer, rewardIsReady); }
 
 namespace {
-const bool kResetListed = addStaticStateReset(&adsManager::resetForTests);
+const bool kAdsResetListed = addStaticStateReset(&adsManager::resetForTests);
 }
 
 void adsManager::resetForTests() {

@@ -44,6 +44,6 @@ void load(settingsInfo& gs) {
 namespace rf {
 namespace {
 // The scale outlives scenes, as a process's would; a test's run must not leave it to the next.
-const bool kResetListed = addStaticStateReset([] { setInterfaceScale(1.0f); });
+const bool kScaleResetListed = addStaticStateReset([] { setInterfaceScale(1.0f); });
 }  // namespace
 }  // namespace rf

@@ -18,7 +18,7 @@
 namespace rf::test {
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
 // A thumb's comfortable sweep from a grip at the screen's bottom corner, in centimetres.
 constexpr float kThumbReachCm = 6.0f;
@@ -38,13 +38,13 @@ float canvasHeight(const ScreenClass& s) {
   return s.heightPx / scale;
 }
 
-const Json* findComponent(const Json& o, const std::string& type) {
+const PlainJson* findComponent(const PlainJson& o, const std::string& type) {
   if (o.contains("components"))
-    for (const Json& c : o["components"])
+    for (const PlainJson& c : o["components"])
       if (c.value("type", "") == type) return &c;
   if (o.contains("children"))
-    for (const Json& ch : o["children"])
-      if (const Json* f = findComponent(ch, type)) return f;
+    for (const PlainJson& ch : o["children"])
+      if (const PlainJson* f = findComponent(ch, type)) return f;
   return nullptr;
 }
 
@@ -61,9 +61,9 @@ TEST_P(OneHandReach, TheThreeButtonsLieWithinTheThumbsReachOnEveryLevel) {
   for (int level = 0; level < 6; ++level) {
     std::ifstream in(std::string(RAGFLIP_ASSETS_DIR) + "/scenes/level" + std::to_string(level) +
                      ".json");
-    const Json scene = Json::parse(in);
-    const Json* layout = nullptr;
-    for (const Json& o : scene["objects"])
+    const PlainJson scene = PlainJson::parse(in);
+    const PlainJson* layout = nullptr;
+    for (const PlainJson& o : scene["objects"])
       if ((layout = findComponent(o, "oneHandLayout"))) break;
     ASSERT_NE(layout, nullptr) << "level " << level;
     auto at = [&](const char* f) { return Vec2((*layout)[f][0], (*layout)[f][1]); };

@@ -14,7 +14,7 @@
 namespace rf::engine {
 
 namespace {
-constexpr const char* kFile = "content/keys.json";
+constexpr const char* kKeysFile = "content/keys.json";
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -27,20 +27,20 @@ void KeyBindings::load() {
   bindings_.clear();
   fileBindings_.clear();
   std::error_code ec;
-  if (!std::filesystem::exists(assetsDir() / kFile, ec)) return;
-  const nlohmann::ordered_json& j = readJsonAsset(kFile);
+  if (!std::filesystem::exists(assetsDir() / kKeysFile, ec)) return;
+  const nlohmann::ordered_json& j = readJsonAsset(kKeysFile);
   if (!j.is_object() || !j.contains("keys") || !j["keys"].is_object())
-    throw ContentError(ContentErrorKind::WrongType, kFile, "/",
+    throw ContentError(ContentErrorKind::WrongType, kKeysFile, "/",
                        "expected an object with a \"keys\" object");
   for (const auto& [key, list] : j["keys"].items()) {
     const std::string place = "/keys/" + key;
     if (!list.is_array())
-      throw ContentError(ContentErrorKind::WrongType, kFile, place,
+      throw ContentError(ContentErrorKind::WrongType, kKeysFile, place,
                          "expected a list of object names");
     std::vector<std::string> names;
     for (size_t i = 0; i < list.size(); ++i) {
       if (!list[i].is_string() || list[i].get<std::string>().empty())
-        throw ContentError(ContentErrorKind::WrongType, kFile, place + "/" + std::to_string(i),
+        throw ContentError(ContentErrorKind::WrongType, kKeysFile, place + "/" + std::to_string(i),
                            "expected an object name");
       names.push_back(list[i].get<std::string>());
     }
@@ -48,7 +48,7 @@ void KeyBindings::load() {
   }
   if (!j.contains("actions")) return;
   if (!j["actions"].is_object())
-    throw ContentError(ContentErrorKind::WrongType, kFile, "/actions",
+    throw ContentError(ContentErrorKind::WrongType, kKeysFile, "/actions",
                        "expected an object of actions");
   for (auto entry = j["actions"].begin(); entry != j["actions"].end(); ++entry) {
     // Not a structured binding: the lambda below captures it, which older compilers refuse.
@@ -57,15 +57,15 @@ void KeyBindings::load() {
     const std::string place = "/actions/" + action;
     auto name = [&](const char* device) {
       if (!keys.is_object() || !keys.contains(device) || !keys[device].is_string())
-        throw ContentError(ContentErrorKind::WrongType, kFile, place,
+        throw ContentError(ContentErrorKind::WrongType, kKeysFile, place,
                            std::string("expected a \"") + device + "\" key name");
       const std::string k = upper(keys[device].get<std::string>());
       if (fileBindings_.find(k) == fileBindings_.end())
-        throw ContentError(ContentErrorKind::WrongType, kFile, place + "/" + device,
+        throw ContentError(ContentErrorKind::WrongType, kKeysFile, place + "/" + device,
                            "the key " + k + " is bound to nothing under \"keys\"");
       if (keyCode(k) == 0 || deviceOf(k) != (std::string_view(device) == "pad" ? Device::pad
                                                                                 : Device::keyboard))
-        throw ContentError(ContentErrorKind::WrongType, kFile, place + "/" + device,
+        throw ContentError(ContentErrorKind::WrongType, kKeysFile, place + "/" + device,
                            "the key " + k + " cannot be an action's key on this device");
       return k;
     };

@@ -17,7 +17,7 @@ namespace {
 // out. It plays once.
 // away: holds the finger at (0, 100), upright, normal size, opaque white; reached when go is set,
 // blending for 0.5 s.
-const char* kController = R"({
+const char* kInterfaceController = R"({
   "parameters": [{"name": "go", "type": "bool"}],
   "clips": {
     "hint": {"length": 2, "keys": [
@@ -57,7 +57,7 @@ class InterfaceAnimationTest : public PhysicsFixture {
  protected:
   InterfaceAnimationTest() {
     engine::registerUiComponents();
-    writeAsset("animations/hint.json", kController);
+    writeAsset("animations/hint.json", kInterfaceController);
     loadSceneText("s", kScene);
   }
   void expectFinger(const std::string& page, const Expected& e, const std::string& when) {

@@ -83,7 +83,7 @@ void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kEmpty = R"({"objects": []})";
 
-const LifecycleCase kCases[] = {
+const LifecycleCase kLifecycleCases[] = {
     {"AddToAnActiveObject",
      R"({"objects": [{"name": "a"}]})",
      {{"load", [](LifecycleFixture&) {}, {}},
@@ -240,7 +240,7 @@ TEST_P(LifecycleTable, EachOperationProducesExactlyItsCallbacks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LifecycleTable, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, LifecycleTable, ::testing::ValuesIn(kLifecycleCases),
                          [](const ::testing::TestParamInfo<LifecycleCase>& i) {
                            return std::string(i.param.name);
                          });

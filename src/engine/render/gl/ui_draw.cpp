@@ -7,7 +7,7 @@ namespace rf::engine::gl {
 
 namespace {
 
-Vec4 rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Vec4 colorRgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 class Builder {
  public:
@@ -60,7 +60,7 @@ class Builder {
   void image(const Image& img, const RectPlacement& p) {
     const SpriteMetrics m = img.sprite ? metrics_(img.sprite) : SpriteMetrics{};
     const UiTexture tex{img.sprite, -1};
-    const Vec4 color = rgba(img.color);
+    const Vec4 color = colorRgba(img.color);
     Rect r = p.rect;
     if (img.preserveAspect && img.sprite && m.width > 0 && m.height > 0) {
       const Vec2 size = r.size();
@@ -162,7 +162,7 @@ class Builder {
     if (!(style.pixelsPerUnit > 0)) return;
     auto emit = [&](const std::vector<GlyphQuad>& glyphs) {
       for (const GlyphQuad& q : glyphs)
-        quad({nullptr, q.page}, p, {q.min, q.max}, q.uvMin, q.uvMax, rgba(q.color));
+        quad({nullptr, q.page}, p, {q.min, q.max}, q.uvMin, q.uvMax, colorRgba(q.color));
     };
     if (labels_)
       emit(labels_->glyphs(owner, source, color, markup, font, p.rect, style, text_, makeRuns));

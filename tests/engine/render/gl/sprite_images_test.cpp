@@ -19,13 +19,13 @@ double coverage(const SpriteImage& img) {
   return sum / (img.width * img.height);
 }
 
-struct ShapeCase {
+struct ImageCase {
   const char* name;  // of the shape
   double coverage;  // of the ideal shape in its square
 };
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
 
-class ShapeImages : public ::testing::TestWithParam<ShapeCase> {};
+class ShapeImages : public ::testing::TestWithParam<ImageCase> {};
 
 TEST_P(ShapeImages, CoverWhatTheShapeCovers) {
   const SpriteImage img = makeShapeImage(GetParam().name, 128, 128, Color{1, 0.5f, 0, 1});
@@ -33,15 +33,15 @@ TEST_P(ShapeImages, CoverWhatTheShapeCovers) {
   EXPECT_NEAR(coverage(img), GetParam().coverage, 0.01);
 }
 
-constexpr double kPiD = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeImages,
-    ::testing::Values(ShapeCase{"rect", 1.0}, ShapeCase{"circle", kPiD / 4},
-                      ShapeCase{"ring", kPiD / 4 * (1 - 0.72 * 0.72)}, ShapeCase{"diamond", 0.5},
-                      ShapeCase{"triangle", 0.5},
+    ::testing::Values(ImageCase{"rect", 1.0}, ImageCase{"circle", kPi / 4},
+                      ImageCase{"ring", kPi / 4 * (1 - 0.72 * 0.72)}, ImageCase{"diamond", 0.5},
+                      ImageCase{"triangle", 0.5},
                       // Corners of radius a quarter side: 1 - (4 - pi) r^2 with r = 0.25.
-                      ShapeCase{"roundRect", 1 - (4 - kPiD) / 16}, ShapeCase{"unknownShape", 1.0}),
+                      ImageCase{"roundRect", 1 - (4 - kPi) / 16}, ImageCase{"unknownShape", 1.0}),
     test::byName);
 
 // Sampling only the pixels an edge crosses draws every shape exactly as sampling all of them,
