@@ -19,6 +19,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
+#include "desktop_window.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
 #include "frame_stats.h"
@@ -67,7 +68,8 @@ void report(benchmark::State& state, Side without, Side with) {
   auto put = [&](const char* prefix, Side& s) {
     std::sort(s.ms.begin(), s.ms.end());
     auto at = [&](double q) {
-      return s.ms.empty() ? 0.0 : s.ms[std::min(s.ms.size() - 1, static_cast<size_t>(q * s.ms.size()))];
+      return s.ms.empty() ? 0.0
+                          : s.ms[std::min(s.ms.size() - 1, static_cast<size_t>(q * s.ms.size()))];
     };
     state.counters[std::string(prefix) + "p50_ms"] = at(0.5);
     state.counters[std::string(prefix) + "p99_ms"] = at(0.99);
@@ -135,12 +137,7 @@ void BM_DesktopGhostLevelFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     for (int withGhost = 0; withGhost < 2; ++withGhost) {
-      rf::engine::FrontendOptions fo;
-      fo.screenWidth = 1280;
-      fo.screenHeight = 720;
-      fo.screenGiven = true;
-      fo.realTime = false;
-      auto frontend = rf::engine::createDesktopFrontend(fo);
+      auto frontend = rf::bench::benchWindow();
       if (!frontend) {
         state.SkipWithError("no display (run bench/render_bench.sh)");
         return;

@@ -12,6 +12,7 @@
 
 #include "alloc_counter.h"
 #include "bench_support.h"
+#include "desktop_window.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
 #include "engine/ui/ui_system.h"
@@ -25,15 +26,6 @@ namespace {
 
 using rf::bench::ScratchDir;
 constexpr const char* kScratchPrefix = "ragflip-render-bench";
-
-std::unique_ptr<rf::engine::Frontend> window() {
-  rf::engine::FrontendOptions fo;
-  fo.screenWidth = 1280;
-  fo.screenHeight = 720;
-  fo.screenGiven = true;
-  fo.realTime = false;  // no vsync, no pacing: the frame's own cost
-  return rf::engine::createDesktopFrontend(fo);
-}
 
 // CPU time of every thread of the process (the software rasterizer's workers included), in ms:
 // the frame's work, less sensitive than its wall time to how many cores are free.
@@ -54,7 +46,7 @@ double peakMegabytes() {
 // frame's are the GL driver's and the window system's own), and per drawing alone
 // (Frontend::render: the renderer, the driver and the swap), counted after the timed loop.
 void desktopFrame(benchmark::State& state, int mode, const std::string& scene = "demo") {
-  auto frontend = window();
+  auto frontend = rf::bench::benchWindow();
   if (!frontend) {
     state.SkipWithError("no display (run bench/render_bench.sh)");
     return;
@@ -136,7 +128,7 @@ constexpr PageSwitch kPageSwitches[] = {
 };
 
 void BM_DesktopPageChange(benchmark::State& state, const PageSwitch& sw, int mode) {
-  auto frontend = window();
+  auto frontend = rf::bench::benchWindow();
   if (!frontend) {
     state.SkipWithError("no display (run bench/render_bench.sh)");
     return;
@@ -214,7 +206,7 @@ void BM_DesktopStartToFirstFrame(benchmark::State& state) {
   ScratchDir data{kScratchPrefix};
   for (auto _ : state) {
     // Each app makes a fresh runtime: no asset made yet, as in a fresh process.
-    auto frontend = window();
+    auto frontend = rf::bench::benchWindow();
     if (!frontend) {
       state.SkipWithError("no display (run bench/render_bench.sh)");
       return;

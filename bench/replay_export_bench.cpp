@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "bench_support.h"
+#include "desktop_window.h"
 #include "engine/app/app.h"
 #include "engine/app/desktop/desktop_frontend.h"
 #include "engine/video/video_encoder.h"
@@ -33,12 +34,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 }
 
 void BM_DesktopReplayExport(benchmark::State& state) {
-  rf::engine::FrontendOptions fo;
-  fo.screenWidth = 1280;
-  fo.screenHeight = 720;
-  fo.screenGiven = true;
-  fo.realTime = false;
-  auto frontend = rf::engine::createDesktopFrontend(fo);
+  auto frontend = rf::bench::benchWindow();
   if (!frontend) {
     state.SkipWithError("no display (run bench/render_bench.sh)");
     return;

@@ -1007,12 +1007,12 @@ struct Renderer::Impl {
     if (batcher.vertices.empty()) return;
     // The flat batches' program is made and set up only for a frame that has one.
     Program* flatOnes = nullptr;
-    for (const QuadBatch& b : batcher.batches)
-      if (b.texture == 0 && !flatOnes) {
-        flatOnes = &flatProgram();
-        flatOnes->use();
-        flatOnes->set("uViewProj", viewProj);
-      }
+    if (std::any_of(batcher.batches.begin(), batcher.batches.end(),
+                    [](const QuadBatch& b) { return b.texture == 0; })) {
+      flatOnes = &flatProgram();
+      flatOnes->use();
+      flatOnes->set("uViewProj", viewProj);
+    }
     Program& quad = quadProgram();
     quad.use();
     quad.set("uViewProj", viewProj);
@@ -1107,7 +1107,7 @@ struct Renderer::Impl {
         const bool magnified = 2.0f * half.x * pixelsPerMetre >= static_cast<float>(tex.width) &&
                                2.0f * half.y * pixelsPerMetre >= static_cast<float>(tex.height);
         const Vec4 color = rgba(sr.color);
-        if (drawFlat && (tex.flat.part == FlatPart::whole || tex.flat.part == FlatPart::ramp)) {
+        if (drawFlat && flatShows(tex.flat, Vec2(0), Vec2(1), 1.0f)) {
           Vec4 colors[4];
           bool opaque = true;
           for (int k = 0; k < 4; ++k) {
