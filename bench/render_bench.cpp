@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "bench_support.h"
@@ -41,10 +42,18 @@ double peakMegabytes() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // mode 0: the demo scene's whole frame (input, world, drawing, swap) at the quality preset
 // state.range(0); mode 1: a bare frame. Counters: heap allocations per measured frame (the bare
 // frame's are the GL driver's and the window system's own), and per drawing alone
-// (Frontend::render: the renderer, the driver and the swap), counted after the timed loop.
+// (Frontend::render: the renderer, the driver and the swap), counted after the timed loop; and
+// over_bare, the ratio of the scene's frame to the bare frame from blocks of each in turn
+// (interleaved_p50_ms, interleaved_bare_p50_ms), the figure the frame goals are set in.
 void desktopFrame(benchmark::State& state, int mode, const std::string& scene = "demo") {
   auto frontend = rf::bench::benchWindow();
   if (!frontend) {
@@ -76,6 +85,33 @@ void desktopFrame(benchmark::State& state, int mode, const std::string& scene = 
   state.counters["allocs_per_frame"] =
       static_cast<double>(rf::bench::allocations() - before) / static_cast<double>(frames);
   if (mode == 0) {
+    // The ratio the goals are set in, taken so that a machine whose speed drifts during the run
+    // (other work, clocks) cannot skew it: blocks of the scene's frames and of bare frames in
+    // turn, in this window, the first frames of each block left out.
+    constexpr int kRounds = 24, kBlock = 25, kSettle = 3;
+    std::vector<double> sceneMs, bareMs, settling;
+    uint64_t ignored = 0;
+    for (int r = 0; r < kRounds; ++r) {
+      for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kBlock; ++i) {
+          rf::bench::timeFrame(
+              [&] {
+                if (side == 0)
+                  app.frame();
+                else
+                  rf::engine::presentBareFrame(app.frontend());
+              },
+              i < kSettle ? settling
+              : side == 0 ? sceneMs
+                          : bareMs,
+              ignored);
+        }
+      }
+    }
+    const double scene = median(sceneMs), bare = median(bareMs);
+    state.counters["interleaved_p50_ms"] = scene;
+    state.counters["interleaved_bare_p50_ms"] = bare;
+    state.counters["over_bare"] = bare > 0 ? scene / bare : 0;
     constexpr int kDraws = 100;
     const uint64_t drawBefore = rf::bench::allocations();
     for (int i = 0; i < kDraws; ++i) app.frontend().render(app.world());
