@@ -14,6 +14,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "engine/render/gl/primitives.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/gl/sprite_images.h"
+#include "engine/render/gl/still_batches.h"
 #include "engine/render/gl/text_layout.h"
 #include "engine/render/gl/ui_draw.h"
 #include "platform/rendering.h"
@@ -401,6 +403,8 @@ struct PartDraw {
   const Material* material;
   bool castShadows;
   Color tint{1, 1, 1, 1};  // the renderer's, multiplied into the material's colour
+  const void* owner = nullptr;  // a mesh renderer (still parts may be merged), else none
+  Vec3 place{0};                // where it stands in the draw order
   bool translucent() const { return tint.a < 1.0f || (material && material->transparent); }
 };
 
@@ -496,6 +500,11 @@ struct Renderer::Impl {
   std::vector<Object*> walk;
   std::vector<PartDraw> parts;
   std::vector<const PartDraw*> opaque, transparent;
+  // Still opaque parts merged by material (still_batches.h), their meshes and draws.
+  StillBatches still;
+  std::vector<StillCandidate> stillFrame;
+  std::vector<GpuMesh> stillMeshes;
+  std::vector<PartDraw> stillDraws;
   std::vector<char> flatTriangle;  // of the interface batch being turned into quads
   // What the shadow map holds: drawn from this light view, with these casters where they were.
   // While neither changes the map is kept (a still scene draws it once).
@@ -573,13 +582,9 @@ struct Renderer::Impl {
     if (particleDot.id) glDeleteTextures(1, &particleDot.id);
     if (!atlasTextures.empty())
       glDeleteTextures(static_cast<GLsizei>(atlasTextures.size()), atlasTextures.data());
+    for (GpuMesh& g : stillMeshes) destroy(g);
     for (auto& [m, levels] : meshes)
-      for (GpuMesh& g : levels) {
-        if (!g.vao) continue;
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-      }
+      for (GpuMesh& g : levels) destroy(g);
     glDeleteSamplers(1, &magnifiedSampler);
     glDeleteSamplers(1, &nearerLevelSampler);
     glDeleteVertexArrays(1, &emptyVao);
@@ -706,6 +711,19 @@ struct Renderer::Impl {
           {static_cast<GLsizei>(first), static_cast<GLsizei>(tm.indices.size() - first), part.bone,
            part.materialSlot, roundDiameter(part), static_cast<uint32_t>(g.parts.size())});
     }
+    upload(g, tm);
+    return g;
+  }
+
+  static void destroy(GpuMesh& g) {
+    if (!g.vao) return;
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    g = GpuMesh{};
+  }
+
+  static void upload(GpuMesh& g, const TriangleMesh& tm) {
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -727,7 +745,32 @@ struct Renderer::Impl {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindVertexArray(0);
-    return g;
+  }
+
+  // This frame's opaque parts of mesh renderers to the still batches; the groups' meshes made
+  // again when they change.
+  void updateStillGroups(const Vec3& eye) {
+    stillFrame.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const PartDraw& d = parts[i];
+      if (d.owner && !d.translucent())
+        stillFrame.push_back({d.owner, d.source, d.part->index, d.material, d.model, i});
+    }
+    if (!still.update(stillFrame, parts.size(), eye)) return;
+    for (GpuMesh& g : stillMeshes) destroy(g);
+    stillMeshes.clear();
+    stillDraws.clear();
+    stillMeshes.resize(still.groups().size());
+    for (size_t i = 0; i < still.groups().size(); ++i) {
+      const StillGroup& group = still.groups()[i];
+      GpuMesh& g = stillMeshes[i];
+      g.parts.push_back({0, static_cast<GLsizei>(group.mesh.indices.size()), -1, 0, 0.0f, 0});
+      upload(g, group.mesh);
+    }
+    // Pointers into stillMeshes: made once it stops growing.
+    for (size_t i = 0; i < still.groups().size(); ++i)
+      stillDraws.push_back({nullptr, &stillMeshes[i], &stillMeshes[i].parts[0], Mat4(1),
+                            still.groups()[i].material, false});
   }
 
   // Draws one part at the detail its size needs, `pixelsPerMetre` being the scale at its
@@ -763,9 +806,11 @@ struct Renderer::Impl {
       if (!r->mesh) continue;
       const GpuMesh& g = gpuMesh(r->mesh);
       const Mat4 model = r->transform().localToWorld();
-      for (const auto& p : g.parts)
+      for (const auto& p : g.parts) {
         parts.push_back(
             {r->mesh, &g, &p, model, slotMaterial(r->materials, p.slot), r->castShadows});
+        parts.back().owner = r;
+      }
     }
     for (SkinnedMeshRenderer* r : s.skinned) {
       if (!r->sharedMesh) continue;
@@ -784,6 +829,7 @@ struct Renderer::Impl {
                          r->castShadows, r->tint});
       }
     }
+    for (PartDraw& d : parts) d.place = Vec3(d.model[3]);
   }
 
   static bool casts(const PartDraw& d) { return d.castShadows && !d.translucent(); }
@@ -1220,9 +1266,28 @@ struct Renderer::Impl {
     glActiveTexture(GL_TEXTURE0);
     opaque.clear();
     transparent.clear();
-    for (const PartDraw& d : parts) (d.translucent() ? transparent : opaque).push_back(&d);
     const Vec3 eye = u.cameraPos;
-    auto distance = [&](const PartDraw* d) { return glm::length(Vec3(d->model[3]) - eye); };
+    const std::vector<char>& merged = still.merged();
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const PartDraw& d = parts[i];
+      if (d.translucent())
+        transparent.push_back(&d);
+      else if (i >= merged.size() || !merged[i])
+        opaque.push_back(&d);
+    }
+    // A group takes its nearest member's place among the draws.
+    for (size_t i = 0; i < stillDraws.size(); ++i) {
+      float nearest = std::numeric_limits<float>::max();
+      for (const Vec3& at : still.groups()[i].places) {
+        const float d = glm::length(at - eye);
+        if (d < nearest) {
+          nearest = d;
+          stillDraws[i].place = at;
+        }
+      }
+      opaque.push_back(&stillDraws[i]);
+    }
+    auto distance = [&](const PartDraw* d) { return glm::length(d->place - eye); };
     // Ties keep the scene order (the parts' order in `parts`).
     std::sort(opaque.begin(), opaque.end(), [&](const PartDraw* a, const PartDraw* b) {
       const float da = distance(a), db = distance(b);
@@ -1451,6 +1516,7 @@ struct Renderer::Impl {
     minifiedSampler = preset.trilinear ? 0 : nearerLevelSampler;
     gather(world, lists, walk);
     gatherParts(lists);
+    updateStillGroups(lists.cameras.empty() ? Vec3(0) : lists.cameras[0]->transform().position());
 
     // Cameras that draw nothing leave their clear colour (the first camera's, or black without
     // a camera), blurred or not the same colour: the window is cleared to it, with no target.

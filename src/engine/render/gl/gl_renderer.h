@@ -16,7 +16,9 @@
 // pixels it spares. The presets are chosen for a software rasterizer, where every pass costs per
 // pixel: no multisampling (it pays for each sample in every pass), a smoothing pass over the finished
 // picture instead; fog by depth, worked out at the vertices.
-// Once a scene's lists, labels and interface have grown, a frame makes no heap allocations.
+// Opaque parts of meshes that have stayed put are drawn merged, one draw a material
+// (still_batches.h). Once a scene's lists, labels and interface have grown, a frame makes no heap
+// allocations.
 //
 // Quality presets (rf::qualityLevel()):
 //   0 low     no edge smoothing, no shadows, no highlights, light per vertex, a minified picture
