@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The desktop benchmarks: inside Xvfb at 1280x720 (software GL, no sound device), the frame of
-# the demo scene against a bare frame (Google Benchmark), then the whole program from a fresh
-# process against a bare SDL2 + OpenGL program that opens the same window, clears, swaps once and
-# exits (bench/bare/bare_frame.cpp): wall time from start to the first frame and exit, and peak
-# memory, both measured the same way in the same run (median of RUNS runs after one warm-up).
+# the demo scene and of each level against a bare frame (Google Benchmark; over_bare is the
+# ratio from blocks of both in turn, the figure the frame goals are set in), then the whole
+# program from a fresh process against a bare SDL2 + OpenGL program that opens the same window,
+# clears, swaps once and exits (bench/bare/bare_frame.cpp): wall time from start to the first
+# frame and exit, and peak memory, both measured the same way in the same run (median of RUNS
+# runs after one warm-up).
 # "bare+triangle" is the bare program drawing one triangle with a trivial shader as well: the
 # floor under any frame that draws with a shader at all. "bare+menu states" draws with the game's
 # own quad program in each state the menu's first frame draws in, over the whole window each
