@@ -49,7 +49,7 @@ void App::start(const Settings& s, std::unique_ptr<Frontend> frontend) {
 
   // Everything the command line and the small content files can get wrong is found before the
   // save file is touched, so a refused run leaves nothing behind.
-  world_.loadBuildOrder();
+  world_.loadBuildOrder(s.scene);
   const StartScene startScene = findStartScene(s.scene);
   HostConfig hostConfig = HostConfig::load();
   keyBindings().clear();

@@ -533,7 +533,7 @@ void WorldImpl::forgetFreed() {
 
 // --- scenes ------------------------------------------------------------------------------------
 
-void WorldImpl::loadBuildOrder() {
+void WorldImpl::loadBuildOrder(std::optional<std::string_view> starting) {
   const nlohmann::ordered_json& j = readJsonAsset("scenes/build.json");
   buildOrder_.clear();
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
@@ -549,12 +549,18 @@ void WorldImpl::loadBuildOrder() {
     ++i;
   }
   // Every listed scene is checked now, so that one that is missing or malformed stops the
-  // start, not the switch to it later in play. Its parsed tree is not kept: the menu would hold
-  // every level's while it runs; a scene is parsed again when it is loaded.
+  // start, not the switch to it later in play. The checked trees are not kept (the menu would
+  // hold every level's while it runs; a scene is parsed again when it is loaded), but for the
+  // scene that starts: it is parsed here, with the errors of the check, and its load takes it.
+  int start = -1;  // a scene outside the build order starts by its file
+  if (starting) start = starting->empty() ? 0 : sceneIndex(*starting);
   for (size_t k = 0; k < buildOrder_.size(); ++k) {
     const SceneEntry& e = buildOrder_[k];
     try {
-      checkJsonAsset(e.file);
+      if (static_cast<int>(k) == start)
+        readJsonAsset(e.file);
+      else
+        checkJsonAsset(e.file);
     } catch (const ContentError& err) {
       if (err.kind != ContentErrorKind::MissingFile || err.file != e.file) throw;
       throw ContentError(ContentErrorKind::MissingFile, "scenes/build.json",

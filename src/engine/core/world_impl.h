@@ -16,8 +16,10 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -100,8 +102,11 @@ class WorldImpl final : public World {
   void removeSystem(WorldSystem* s);
 
   // Reads the build order (assets/scenes/build.json) and checks that every scene it lists
-  // exists and parses, whichever one runs first. Throws ContentError.
-  void loadBuildOrder();
+  // exists and parses, whichever one runs first. Throws ContentError. `starting` names the scene
+  // about to be loaded ("" for the first one listed): its file is parsed here rather than
+  // checked, and the tree waits in the content cache for the load, which would otherwise read
+  // and scan the file a second time (the menu's is the largest the start reads).
+  void loadBuildOrder(std::optional<std::string_view> starting = std::nullopt);
   void setBuildOrder(std::vector<SceneEntry> order) { buildOrder_ = std::move(order); }
   const std::vector<SceneEntry>& buildOrder() const { return buildOrder_; }
   // Loads a scene now (start-up, tests). Throws ContentError; the world is then empty.

@@ -44,6 +44,23 @@ TEST_F(ContentCacheTest, NoTreeIsKeptOfWhatWasBuiltFromIt) {
   EXPECT_TRUE(cached("content/defaults.json"));
 }
 
+// The scene that starts is read once: the check of the build order parses it, and its load
+// takes that tree; the other scenes are checked without a tree.
+TEST_F(ContentCacheTest, TheStartingSceneIsParsedOnceAndNotKept) {
+  writeAsset("scenes/first.json", R"({"objects": [{"name": "one"}]})");
+  writeAsset("scenes/second.json", R"({"objects": [{"name": "two"}]})");
+  writeAsset("scenes/build.json", R"({"scenes": ["first", "second"]})");
+  world_.loadBuildOrder("second");
+  EXPECT_FALSE(cached("scenes/first.json"));
+  EXPECT_TRUE(cached("scenes/second.json"));
+  world_.loadSceneNow("second");
+  EXPECT_NE(world_.find("two"), nullptr);
+  EXPECT_FALSE(cached("scenes/second.json"));
+  world_.loadBuildOrder();
+  EXPECT_FALSE(cached("scenes/first.json"));
+  EXPECT_FALSE(cached("scenes/second.json"));
+}
+
 TEST_F(ContentCacheTest, ASceneLoadedAgainIsReadAgain) {
   loadSceneText("first", R"({"objects": [{"name": "before"}]})");
   // Written behind the cache's back: a kept tree would load "before" again.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "support/case_names.h"
@@ -390,15 +392,20 @@ TEST_F(ContentLimitsTest, EverySceneOfTheBuildOrderIsCheckedAtOnce) {
        ContentErrorKind::Malformed},
   };
   writeAsset("scenes/broken.json", R"({"objects": ])");
+  // The scene that starts is parsed rather than checked: the same errors either way.
+  const std::optional<std::string_view> starts[] = {std::nullopt, "", "ghost", "broken"};
   for (const Case& c : cases) {
     writeAsset("scenes/build.json", c.build);
-    try {
-      world_.loadBuildOrder();
-      ADD_FAILURE() << "accepted " << c.build;
-    } catch (const ContentError& e) {
-      EXPECT_EQ(e.file, c.file) << e.what();
-      EXPECT_EQ(e.place, c.place) << e.what();
-      EXPECT_EQ(e.kind, c.kind) << e.what();
+    for (const std::optional<std::string_view>& start : starts) {
+      const std::string with = start ? " starting '" + std::string(*start) + "'" : "";
+      try {
+        world_.loadBuildOrder(start);
+        ADD_FAILURE() << "accepted " << c.build << with;
+      } catch (const ContentError& e) {
+        EXPECT_EQ(e.file, c.file) << e.what() << with;
+        EXPECT_EQ(e.place, c.place) << e.what() << with;
+        EXPECT_EQ(e.kind, c.kind) << e.what() << with;
+      }
     }
   }
   writeAsset("scenes/build.json", R"({"scenes": ["first"]})");
