@@ -14,8 +14,8 @@
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
 #   RUNS=N                                 rounds, one run of each program a round (default 7)
 #   FILTER=REGEX                           the Google Benchmark filter (default: Desktop)
-#   STAGES=1                               also each stage of the start of the bare program and
-#                                          of the menu: time since the launch and resident
+#   STAGES=1                               also each stage of the start of the bare program, the
+#                                          floor and the menu: time since the launch and resident
 #                                          memory, medians (bench/bare/stage_probe.c)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,15 +82,18 @@ x bash -c '
     grep "peak memory"' _ "$build" "$data" "$runs"
 
 [ "${STAGES:-0}" = 1 ] || exit 0
-# The stages of a start, bare program and menu taking turns: the median time since the launch
-# and resident memory at each, and what the menu adds to the bare program there.
+# The stages of a start, the bare program, the floor ("bare+menu states") and the menu taking
+# turns: the median time since the launch and resident memory at each, and what the menu adds to
+# the floor there, its resident memory split into what it made itself (heap, driver buffers) and
+# the pages of files it mapped (code, fonts).
 x bash -c '
   build=$1 data=$2 runs=$3
   probe="$build/bench/ragflip_stage_probe.so"
   c0=("$build/bench/ragflip_bare_frame" 1280 720)
-  c1=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save" --frames 1)
+  c1=("$build/bench/ragflip_bare_frame" 1280 720 menu-states)
+  c2=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save" --frames 1)
   for ((r = 0; r < runs; r++)); do
-    for i in 0 1; do
+    for i in 0 1 2; do
       declare -n cmd="c$i"
       sleep 0.2
       env LD_PRELOAD="$probe" RAGFLIP_STAGE_FILE="$data/stages$i" RAGFLIP_LAUNCH_NS="$(date +%s%N)" \
@@ -99,18 +102,22 @@ x bash -c '
   done
   echo "stages of the start ($runs runs each, medians): time since the launch, resident memory"
   awk "
-    { key = FILENAME \":\" \$1; t[key] = t[key] \" \" \$2; m[key] = m[key] \" \" \$3
+    { key = FILENAME \":\" \$1
+      for (c = 2; c <= 6; c++) v[key, c] = v[key, c] \" \" \$c
       if (!(\$1 in seen)) { seen[\$1] = 1; order[++n] = \$1 } }
-    function median(list,   v, k, i, j, x) {
-      k = split(list, v, \" \")
-      for (i = 2; i <= k; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
-      return v[int((k + 1) / 2)]
+    function median(list,   x, k, i, j, y) {
+      k = split(list, x, \" \")
+      for (i = 2; i <= k; i++) { y = x[i]; for (j = i - 1; j >= 1 && x[j] > y; j--) x[j + 1] = x[j]; x[j + 1] = y }
+      return x[int((k + 1) / 2)]
     }
     END {
-      printf \"  %-8s %18s %18s %18s\\n\", \"stage\", \"bare\", \"menu\", \"menu - bare\"
+      printf \"  %-8s %17s %17s %17s   %-33s\\n\", \"stage\", \"bare\", \"floor\", \"menu\", \"menu - floor: time, memory (own, files)\"
       for (i = 1; i <= n; i++) {
-        s = order[i]; b = ARGV[1] \":\" s; g = ARGV[2] \":\" s
-        bt = median(t[b]); bm = median(m[b]) / 1024; gt = median(t[g]); gm = median(m[g]) / 1024
-        printf \"  %-8s %7.1f ms %6.1f MB %7.1f ms %6.1f MB %+7.1f ms %+6.1f MB\\n\", s, bt, bm, gt, gm, gt - bt, gm - bm
+        s = order[i]; b = ARGV[1] \":\" s; f = ARGV[2] \":\" s; g = ARGV[3] \":\" s
+        printf \"  %-8s %6.1f ms %5.1f MB %6.1f ms %5.1f MB %6.1f ms %5.1f MB   %+6.1f ms %+5.1f MB (%+5.1f, %+5.1f)\\n\", s,
+          median(v[b, 2]), median(v[b, 3]) / 1024, median(v[f, 2]), median(v[f, 3]) / 1024,
+          median(v[g, 2]), median(v[g, 3]) / 1024, median(v[g, 2]) - median(v[f, 2]),
+          (median(v[g, 3]) - median(v[f, 3])) / 1024, (median(v[g, 5]) - median(v[f, 5])) / 1024,
+          (median(v[g, 6]) - median(v[f, 6])) / 1024
       }
-    }" "$data/stages0" "$data/stages1"' _ "$build" "$data" "$runs"
+    }" "$data/stages0" "$data/stages1" "$data/stages2"' _ "$build" "$data" "$runs"

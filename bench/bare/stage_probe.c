@@ -1,8 +1,10 @@
 /* Preloaded into a program by bench/render_bench.sh (STAGES=1): the wall time since the launch
  * (RAGFLIP_LAUNCH_NS, nanoseconds since the epoch, set by the caller just before it) and the
  * resident and peak memory of the process at each stage of its start, written to the file named
- * by RAGFLIP_STAGE_FILE, one line a stage: "NAME MS RSS_KB PEAK_KB". The stages are SDL calls
- * that the bare program and the game both make, in the same order:
+ * by RAGFLIP_STAGE_FILE, one line a stage: "NAME MS RSS_KB PEAK_KB ANON_KB FILE_KB", the last
+ * two the resident memory the process made itself (heap, driver buffers) and the pages of the
+ * files it mapped (code, fonts); the shared image the window is shown from is in neither. The
+ * stages are SDL calls that the bare program and the game both make, in the same order:
  *   loaded      the libraries are loaded and bound (this library's constructor)
  *   sdl         SDL_Init returned
  *   window      SDL_CreateWindow returned (the GL driver is loaded with it)
@@ -29,19 +31,22 @@ static void stage(const char* name) {
   struct timespec t;
   clock_gettime(CLOCK_REALTIME, &t);
   const long long now = (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-  long rss = 0, peak = 0;
+  long rss = 0, peak = 0, anon = 0, file = 0;
   char line[256];
   FILE* s = fopen("/proc/self/status", "r");
   if (s) {
     while (fgets(line, sizeof line, s)) {
       if (!strncmp(line, "VmRSS:", 6)) rss = atol(line + 6);
       if (!strncmp(line, "VmHWM:", 6)) peak = atol(line + 6);
+      if (!strncmp(line, "RssAnon:", 8)) anon = atol(line + 8);
+      if (!strncmp(line, "RssFile:", 8)) file = atol(line + 8);
     }
     fclose(s);
   }
   FILE* f = fopen(path, "a");
   if (!f) return;
-  fprintf(f, "%s %.2f %ld %ld\n", name, (double)(now - atoll(launch)) / 1e6, rss, peak);
+  fprintf(f, "%s %.2f %ld %ld %ld %ld\n", name, (double)(now - atoll(launch)) / 1e6, rss, peak,
+          anon, file);
   fclose(f);
 }
 
