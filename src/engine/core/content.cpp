@@ -149,8 +149,12 @@ std::string readAssetBytes(const std::string& relativePath, const engine::Conten
   if (!in)
     throw ContentError(ContentErrorKind::MissingFile, relativePath, "file",
                        "cannot be read (missing?)");
-  // Read in pieces up to the limit, so that a file growing while it is read is refused too.
+  // Read in pieces up to the limit, so that a file growing while it is read is refused too. The
+  // text is made the file's size at once: grown piece by piece, a large file (the menu scene's)
+  // passed through buffers of twice its size and fresh pages for each.
   std::string text;
+  if (const auto size = std::filesystem::file_size(full, ec); !ec && size <= limits.fileBytes)
+    text.reserve(static_cast<size_t>(size));
   char piece[1 << 16];
   while (in.read(piece, sizeof piece) || in.gcount() > 0) {
     text.append(piece, static_cast<size_t>(in.gcount()));
