@@ -7,7 +7,7 @@
 # A suite's test is named "Suite.*" and runs the program with --gtest_filter=Suite.*, so that every
 # case still runs and a failure's output names its case ("[  FAILED  ] Suite.Case"), while the
 # program starts once per suite rather than once per case: instrumented, each start and exit costs
-# about 0.3 s, most of a case's time.
+# about 0.2 s, more than most cases take.
 #
 # CTest starts tests by falling COST until it has measured them; a suite's COST is a tenth of a
 # second a case, or the seconds SUITE_COSTS gives it, so that the long suites do not end a fresh
