@@ -9,12 +9,28 @@
 # RAGFLIP_UNITY=OFF builds every file on its own (quicker after a one-file change).
 option(RAGFLIP_UNITY "Compile the sources of the big targets in batches (unity build)" ON)
 set(RAGFLIP_UNITY_BATCH 8 CACHE STRING "Most sources in one unity batch")
+# The headers most batches include, parsed once per target into a precompiled header: a clean
+# RelWithDebInfo build on two cores takes 4 min 26 s instead of 6 min 14 s (the sanitizer build,
+# whose time goes to generating unoptimized, instrumented code, about 4 min 15 s either way).
+# Only with the batches, so that a build file by file still shows a source that misses an include.
+option(RAGFLIP_PCH "Precompile the common headers of the batched targets" ON)
+set(RAGFLIP_PCH_HEADERS <algorithm> <cmath> <cstdint> <filesystem> <functional> <map> <memory>
+  <optional> <string> <string_view> <unordered_map> <vector> <nlohmann/json.hpp> <glm/glm.hpp>
+  <glm/gtc/quaternion.hpp>)
 
-# ragflip_unity(TARGET): batches TARGET's C++ sources by folder. Call it from the CMakeLists.txt
-# that made TARGET (source properties belong to that folder).
+# ragflip_unity(TARGET [PRECOMPILE HEADER...]): batches TARGET's C++ sources by folder, with
+# RAGFLIP_PCH_HEADERS and the HEADERs given precompiled. Call it from the CMakeLists.txt that made
+# TARGET (source properties belong to that folder).
 function(ragflip_unity target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PRECOMPILE")
   if(NOT RAGFLIP_UNITY)
     return()
+  endif()
+  if(RAGFLIP_PCH)
+    # For C++ alone: a target may hold a C file.
+    set(headers ${RAGFLIP_PCH_HEADERS} ${arg_PRECOMPILE})
+    list(TRANSFORM headers REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>")
+    target_precompile_headers(${target} PRIVATE ${headers})
   endif()
   get_target_property(sources ${target} SOURCES)
   foreach(source IN LISTS sources)

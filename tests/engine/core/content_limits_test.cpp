@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,10 +52,23 @@ std::string childChain(int levels) {
          R"({"name": "n"})" + repeat("]}", levels - 1) + "]}";
 }
 
+// A scene's text, or what makes it where the text is large: the table is built at every start of
+// the test program, whichever tests it runs.
+struct SceneText {
+  SceneText(const char* text) : text(text) {}
+  SceneText(std::string text) : text(std::move(text)) {}
+  template <std::invocable Make>
+  SceneText(Make make) : make(std::move(make)) {}
+  std::string get() const { return make ? make() : text; }
+
+  std::string text;
+  std::function<std::string()> make;
+};
+
 struct LimitCase {
   std::string name;
   std::vector<std::pair<std::string, std::string>> files;  // written before the scene
-  std::string scene;                                       // scenes/bad.json
+  SceneText scene;                                         // scenes/bad.json
   std::string file;                                        // where the fault is named
   std::string place;
   ContentErrorKind kind;
@@ -131,7 +145,7 @@ std::vector<LimitCase> limitCases() {
        "deeper than 256"},
       {"a chain of 50000 children",
        {},
-       childChain(50000),
+       [] { return childChain(50000); },
        "scenes/bad.json",
        // The 257th level: the 128th object of the chain opens it.
        "line 1, column " +
@@ -306,7 +320,7 @@ TEST_P(RefusedContent, IsNamedByKindFileAndPlace) {
   if (c.lower) c.lower(engine::runtime().contentLimits);
   for (const auto& [path, text] : c.files) writeAsset(path, text);
   try {
-    loadSceneText("bad", c.scene);
+    loadSceneText("bad", c.scene.get());
     FAIL() << "loaded: " << c.name;
   } catch (const ContentError& e) {
     EXPECT_EQ(e.kind, c.kind) << e.what();

@@ -26,20 +26,21 @@ Vec4 lookup(const SpriteImage& img, Vec2 uv) {
   return glm::mix(glm::mix(at(x0, y0), at(x1, y0), fx), glm::mix(at(x0, y1), at(x1, y1), fx), fy);
 }
 
-SpriteImage plain(int w, int h, Color c) {
-  SpriteImage img = makeShapeImage("rect", w, h, c);
-  return img;
-}
-
+// A case holds the recipe of its picture, which the test makes: the table is built at every start
+// of the test program, whichever tests it runs.
 struct PartCase {
   const char* name;
-  SpriteImage image;
+  const char* shape;
+  int width, height;
+  Color color;
   FlatPart part;
+  int speckX = -1, speckY = -1;  // a texel whose red is flipped by 0x40, if any
 };
 void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
 
-SpriteImage withSpeck(SpriteImage img, int x, int y) {
-  img.rgba[(static_cast<size_t>(y) * img.width + x) * 4] ^= 0x40;
+SpriteImage pictureOf(const PartCase& c) {
+  SpriteImage img = makeShapeImage(c.shape, c.width, c.height, c.color);
+  if (c.speckX >= 0) img.rgba[(static_cast<size_t>(c.speckY) * img.width + c.speckX) * 4] ^= 0x40;
   return img;
 }
 
@@ -49,13 +50,14 @@ class FlatParts : public ::testing::TestWithParam<PartCase> {};
 // what the picture shows there.
 TEST_P(FlatParts, AreFoundAndShowThePicturesOwnColour) {
   const PartCase& c = GetParam();
-  const FlatInfo f = findFlatPart(c.image);
+  const SpriteImage image = pictureOf(c);
+  const FlatInfo f = findFlatPart(image);
   ASSERT_EQ(f.part, c.part);
   for (float v = 0.02f; v < 1.0f; v += 0.07f)
     for (float u = 0.02f; u < 1.0f; u += 0.07f) {
       const Vec2 uv(u, v);
       if (!flatShows(f, uv, uv, 1.0f)) continue;
-      const Vec4 want = lookup(c.image, uv), got = flatColorAt(f, uv);
+      const Vec4 want = lookup(image, uv), got = flatColorAt(f, uv);
       const Vec4 off = glm::abs(want - got);
       ASSERT_LE(std::max({off.r, off.g, off.b, off.a}), 1.01f / 255.0f) << "at " << u << ", " << v;
     }
@@ -64,19 +66,21 @@ TEST_P(FlatParts, AreFoundAndShowThePicturesOwnColour) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, FlatParts,
     ::testing::Values(
-        PartCase{"one colour", plain(8, 8, {0.2f, 0.4f, 0.6f, 0.5f}), FlatPart::whole},
-        PartCase{"framed panel", makeShapeImage("roundRect", 64, 64, {1, 1, 1, 1}),
-                 FlatPart::middle},
-        PartCase{"sky", makeShapeImage("gradient", 64, 256, {0.4f, 0.6f, 0.9f, 1}), FlatPart::ramp},
-        PartCase{"circle", makeShapeImage("circle", 64, 64, {1, 1, 1, 1}), FlatPart::none},
-        PartCase{"cloud", makeShapeImage("cloud", 64, 32, {1, 1, 1, 1}), FlatPart::none},
+        PartCase{"one colour", "rect", 8, 8, {0.2f, 0.4f, 0.6f, 0.5f}, FlatPart::whole},
+        PartCase{"framed panel", "roundRect", 64, 64, {1, 1, 1, 1}, FlatPart::middle},
+        PartCase{"sky", "gradient", 64, 256, {0.4f, 0.6f, 0.9f, 1}, FlatPart::ramp},
+        PartCase{"circle", "circle", 64, 64, {1, 1, 1, 1}, FlatPart::none},
+        PartCase{"cloud", "cloud", 64, 32, {1, 1, 1, 1}, FlatPart::none},
         // One texel off in the middle, or off the line of a ramp: drawn as it is.
-        PartCase{"panel with a speck",
-                 withSpeck(makeShapeImage("roundRect", 64, 64, {1, 1, 1, 1}), 32, 32),
-                 FlatPart::none},
+        PartCase{"panel with a speck", "roundRect", 64, 64, {1, 1, 1, 1}, FlatPart::none, 32, 32},
         PartCase{"sky with a speck",
-                 withSpeck(makeShapeImage("gradient", 64, 256, {0.4f, 0.6f, 0.9f, 1}), 10, 100),
-                 FlatPart::none}),
+                 "gradient",
+                 64,
+                 256,
+                 {0.4f, 0.6f, 0.9f, 1},
+                 FlatPart::none,
+                 10,
+                 100}),
     test::byName);
 
 // In a framed panel only the middle is flat: a slice reaching into the border is sampled, and a
