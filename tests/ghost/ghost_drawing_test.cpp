@@ -5,7 +5,6 @@
 // it. Skipped where xvfb-run is not installed.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,20 +13,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "engine/store/sqlite_store.h"
 #include "ghost/ghost_file.h"
 #include "support/engine_fixture.h"
+#include "support/window_shot.h"
 
 namespace rf {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+using test::haveXvfb;
 
 // Position 0's start point, from the level's scene.
 Vec3 firstStart() {
@@ -51,18 +47,11 @@ Vec3 firstStart() {
   return Vec3{0};
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-};
-
 class GhostDrawing : public ::testing::Test {
  protected:
-  Picture shoot(bool withGhost) {
+  test::WindowShot shoot(bool withGhost) {
     const std::string tag = withGhost ? "with" : "without";
     const fs::path data = dir_.path() / ("data-" + tag);
-    const std::string png = (dir_.path() / (tag + ".png")).string();
-    const std::string log = (dir_.path() / (tag + ".log")).string();
     {
       engine::StoreOpenResult opened = engine::openSettingsStore(data);
       EXPECT_TRUE(opened.store);
@@ -85,32 +74,19 @@ class GhostDrawing : public ::testing::Test {
       }
       EXPECT_TRUE(ghostFile::writeGhostFile(ghostFile::pathFor(data, 0), 0, {j}));
     }
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy ") +
-        "ASAN_OPTIONS=detect_leaks=0 '" RAGFLIP_BINARY "' --assets '" RAGFLIP_ASSETS_DIR
-        "' --data-dir '" + data.string() +
-        "' --seed 1 --scene level0 --screen 1280x720 --frames 20 --screenshot '" + png +
-        "' > '" + log + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream logFile(log);
-    const std::string output((std::istreambuf_iterator<char>(logFile)),
-                             std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    Picture pic;
-    int n = 0;
-    unsigned char* pixels = stbi_load(png.c_str(), &pic.width, &pic.height, &n, 3);
-    EXPECT_NE(pixels, nullptr) << output;
-    if (!pixels) return pic;
-    pic.rgb.assign(pixels, pixels + static_cast<size_t>(pic.width) * pic.height * 3);
-    stbi_image_free(pixels);
-    return pic;
+    test::WindowShot shot = test::shootWindow(
+        dir_.path(), tag,
+        "--data-dir '" + data.string() + "' --seed 1 --scene level0 --screen 1280x720 --frames 20");
+    EXPECT_TRUE(shot.exitedCleanly) << shot.log;
+    EXPECT_FALSE(shot.rgb.empty()) << shot.log;
+    return shot;
   }
   test::TempDir dir_;
 };
 
 TEST_F(GhostDrawing, TheGhostIsDrawnOverTheSkyAndTheSkyShowsThroughIt) {
   if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed: nothing is drawn";
-  const Picture without = shoot(false), with = shoot(true);
+  const test::WindowShot without = shoot(false), with = shoot(true);
   ASSERT_EQ(without.rgb.size(), with.rgb.size());
   ASSERT_FALSE(with.rgb.empty());
   int changed = 0, most = 0;

@@ -3,25 +3,19 @@
 // reads as night. Skipped where xvfb-run is not installed.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <set>
 #include <string>
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 
 #include "engine/store/sqlite_store.h"
 #include "support/case_names.h"
 #include "support/engine_fixture.h"
+#include "support/window_shot.h"
 
 namespace rf {
 namespace {
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+using test::haveXvfb;
 
 struct Picture {
   int width = 0, height = 0;
@@ -35,8 +29,6 @@ class LevelScreenshot : public ::testing::TestWithParam<int> {
   Picture shoot(int dayTime) {
     const std::string tag = dayTime == 0 ? "day" : "night";
     const auto data = dir_.path() / ("data-" + tag);
-    const std::string png = (dir_.path() / (tag + ".png")).string();
-    const std::string log = (dir_.path() / (tag + ".log")).string();
     {
       engine::StoreOpenResult opened = engine::openSettingsStore(data);
       EXPECT_TRUE(opened.store);
@@ -44,37 +36,28 @@ class LevelScreenshot : public ::testing::TestWithParam<int> {
       opened.store->setInts({{"firstTimeInTheGame", 1}, {"dayTimeNumber", dayTime}});
       opened.store->checkpoint();
     }
-    // As in the demo's screenshot test, the software GL driver's leaks at exit are not ours.
-    const std::string command =
-        std::string("xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy ") +
-        "ASAN_OPTIONS=detect_leaks=0 '" RAGFLIP_BINARY "' --assets '" RAGFLIP_ASSETS_DIR
-        "' --data-dir '" + data.string() + "' --seed 1 --scene level" +
-        std::to_string(GetParam()) + " --screen 1280x720 --frames 20 --screenshot '" + png +
-        "' > '" + log + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream logFile(log);
-    const std::string output((std::istreambuf_iterator<char>(logFile)),
-                             std::istreambuf_iterator<char>());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-
+    const test::WindowShot shot =
+        test::shootWindow(dir_.path(), tag,
+                          "--data-dir '" + data.string() + "' --seed 1 --scene level" +
+                              std::to_string(GetParam()) + " --screen 1280x720 --frames 20");
+    EXPECT_TRUE(shot.exitedCleanly) << shot.log;
+    EXPECT_FALSE(shot.rgb.empty()) << shot.log;
     Picture pic;
-    int n = 0;
-    unsigned char* pixels = stbi_load(png.c_str(), &pic.width, &pic.height, &n, 3);
-    EXPECT_NE(pixels, nullptr) << output;
-    if (!pixels) return pic;
+    pic.width = shot.width;
+    pic.height = shot.height;
+    if (shot.rgb.empty()) return pic;
     std::set<int> colours;
     double sky = 0;
     int skyCount = 0;
     for (int y = 0; y < pic.height; y += 3)
       for (int x = 0; x < pic.width; x += 3) {
-        const unsigned char* p = pixels + (static_cast<size_t>(y) * pic.width + x) * 3;
+        const unsigned char* p = &shot.rgb[(static_cast<size_t>(y) * pic.width + x) * 3];
         colours.insert((p[0] >> 2) << 12 | (p[1] >> 2) << 6 | (p[2] >> 2));
         if (y < pic.height * 3 / 10) {
           sky += (p[0] + p[1] + p[2]) / 3.0;
           ++skyCount;
         }
       }
-    stbi_image_free(pixels);
     pic.colours = colours.size();
     pic.skyBrightness = skyCount ? sky / skyCount : 0;
     return pic;

@@ -2,26 +2,20 @@
 // program, read back from its screenshot. Skipped where xvfb-run is not installed.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <set>
 #include <string>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include "engine/store/sqlite_store.h"
 #include "support/case_names.h"
 #include "support/engine_fixture.h"
+#include "support/window_shot.h"
 
 namespace rf {
 namespace {
 
-bool haveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+using test::haveXvfb;
 
 struct ContextCase {
   const char* name;
@@ -38,34 +32,23 @@ TEST_P(DemoScreenshot, HasTheWindowSizeAndShowsTheScene) {
   if (!haveXvfb())
     GTEST_SKIP() << "xvfb-run is not installed: the desktop front end is not checked";
   test::TempDir dir;
-  const std::string png = (dir.path() / "demo.png").string();
-  const std::string log = (dir.path() / "run.log").string();
   {
     engine::StoreOpenResult opened = engine::openSettingsStore(dir.path() / "data");
     ASSERT_TRUE(opened.store);
     opened.store->setInts({{"graphicQuality", GetParam().quality}, {"firstTimeInTheGame", 1}});
     opened.store->checkpoint();
   }
-  // Under the sanitizers the leak check is left to the headless tests: the software GL driver
-  // leaks a few allocations at exit from a library it has already unloaded, so they cannot even
-  // be told apart by name. Memory errors are still caught here.
-  const std::string command =
-      std::string("xvfb-run -a -s '-screen 0 1600x900x24' env SDL_AUDIODRIVER=dummy ") +
-      "ASAN_OPTIONS=detect_leaks=0 " + GetParam().environment +
-      " '" RAGFLIP_BINARY "' --assets '" RAGFLIP_ASSETS_DIR "' --data-dir '" +
-      (dir.path() / "data").string() +
-      "' --seed 1 --scene demo --screen 1280x720 --frames 20 --screenshot '" + png + "' > '" + log +
-      "' 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream logFile(log);
-  const std::string output((std::istreambuf_iterator<char>(logFile)),
-                           std::istreambuf_iterator<char>());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  EXPECT_NE(output.find(GetParam().version), std::string::npos) << output;
-
-  int w = 0, h = 0, n = 0;
-  unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(pixels, nullptr) << output;
+  // Under the sanitizers the leak check is left to the headless tests (window_shot.h); memory
+  // errors are still caught here.
+  const test::WindowShot shot =
+      test::shootWindow(dir.path(), "demo",
+                        "--data-dir '" + (dir.path() / "data").string() +
+                            "' --seed 1 --scene demo --screen 1280x720 --frames 20",
+                        GetParam().environment);
+  ASSERT_TRUE(shot.exitedCleanly) << shot.log;
+  EXPECT_NE(shot.log.find(GetParam().version), std::string::npos) << shot.log;
+  ASSERT_FALSE(shot.rgb.empty()) << shot.log;
+  const int w = shot.width, h = shot.height;
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
   // A drawn scene has many colours, and differs between its top (sky, interface) and bottom
@@ -74,24 +57,22 @@ TEST_P(DemoScreenshot, HasTheWindowSizeAndShowsTheScene) {
   long topSum = 0, bottomSum = 0;
   for (int y = 0; y < h; y += 3)
     for (int x = 0; x < w; x += 3) {
-      const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 3;
+      const unsigned char* p = &shot.rgb[(static_cast<size_t>(y) * w + x) * 3];
       colours.insert((p[0] >> 2) << 12 | (p[1] >> 2) << 6 | (p[2] >> 2));
       (y < h / 2 ? topSum : bottomSum) += p[0] + p[1] + p[2];
     }
-  stbi_image_free(pixels);
   EXPECT_GT(colours.size(), 500u);
   EXPECT_NE(topSum / 1000, bottomSum / 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, DemoScreenshot,
-                         ::testing::Values(ContextCase{"OpenGL33CoreHigh", "", "Core Profile", 2},
-                                           ContextCase{"OpenGL33CoreLow", "", "Core Profile", 0},
-                                           // The shaders must stay inside what a phone runs.
-                                           ContextCase{"OpenGLES30High", "RAGFLIP_GLES=1",
-                                                       "OpenGL ES 3", 2},
-                                           ContextCase{"OpenGLES30Low", "RAGFLIP_GLES=1",
-                                                       "OpenGL ES 3", 0}),
-                         test::byName);
+INSTANTIATE_TEST_SUITE_P(
+    Contexts, DemoScreenshot,
+    ::testing::Values(ContextCase{"OpenGL33CoreHigh", "", "Core Profile", 2},
+                      ContextCase{"OpenGL33CoreLow", "", "Core Profile", 0},
+                      // The shaders must stay inside what a phone runs.
+                      ContextCase{"OpenGLES30High", "RAGFLIP_GLES=1", "OpenGL ES 3", 2},
+                      ContextCase{"OpenGLES30Low", "RAGFLIP_GLES=1", "OpenGL ES 3", 0}),
+    test::byName);
 
 }  // namespace
 }  // namespace rf
