@@ -396,13 +396,13 @@ struct GpuMesh {
 
 // One part to draw: its geometry, where it is and what it looks like.
 struct PartDraw {
-  const Mesh* source;
+  const Mesh* source;         // none for a group of merged still parts
   const GpuMesh* mesh;        // level 0
   const GpuMesh::Part* part;  // of level 0, which also names the part in the shadow maps' lists
   Mat4 model;
   const Material* material;
   bool castShadows;
-  Color tint{1, 1, 1, 1};  // the renderer's, multiplied into the material's colour
+  Color tint{1, 1, 1, 1};       // the renderer's, multiplied into the material's colour
   const void* owner = nullptr;  // a mesh renderer (still parts may be merged), else none
   Vec3 place{0};                // where it stands in the draw order
   bool translucent() const { return tint.a < 1.0f || (material && material->transparent); }
@@ -491,8 +491,8 @@ struct Renderer::Impl {
   // quad program it needs anyway (the same colours), so that the flat program is no part of
   // the start's time and memory.
   bool drawFlat = false;
-  GLint sceneFilter = 0;        // the scene texture's filter as last set
-  bool windowDepth = false;     // the window has a depth buffer a view can be drawn against
+  GLint sceneFilter = 0;     // the scene texture's filter as last set
+  bool windowDepth = false;  // the window has a depth buffer a view can be drawn against
   RenderStats stats;
   QuadBatcher batcher;
   // Scratch lists, kept between frames so that a frame allocates nothing once they have grown.
@@ -1288,10 +1288,15 @@ struct Renderer::Impl {
       opaque.push_back(&stillDraws[i]);
     }
     auto distance = [&](const PartDraw* d) { return glm::length(d->place - eye); };
-    // Ties keep the scene order (the parts' order in `parts`).
+    // Ties keep the scene order (the parts' order in `parts`), the merged groups after the
+    // parts in their own order: the two lists are ranked apart, not by address.
+    auto scenePlace = [&](const PartDraw* d) {
+      return d->source ? std::make_pair(0, d - parts.data())
+                       : std::make_pair(1, d - stillDraws.data());
+    };
     std::sort(opaque.begin(), opaque.end(), [&](const PartDraw* a, const PartDraw* b) {
       const float da = distance(a), db = distance(b);
-      return da != db ? da < db : a < b;
+      return da != db ? da < db : scenePlace(a) < scenePlace(b);
     });
     drawParts(opaque, preset, shadows, u);
 
