@@ -6,10 +6,12 @@
 # clears, swaps once and exits (bench/bare/bare_frame.cpp): wall time from start to the first
 # frame and exit, and peak memory, both measured the same way in the same run (median of RUNS
 # runs after one warm-up).
-# "bare+triangle" is the bare program drawing one triangle with a trivial shader as well: the
-# floor under any frame that draws with a shader at all. "bare+menu states" draws with the game's
-# own quad program in each state the menu's first frame draws in, over the whole window each
-# time: the floor under the menu's first frame (its shaders and states, without its content).
+# The bare program's window has the depth buffer the game's has; "bare, no depth" is the same
+# program without one, for what that buffer costs. "bare+triangle" is the bare program drawing
+# one triangle with a trivial shader as well: the floor under any frame that draws with a shader
+# at all. "bare+menu states" draws with the game's own quad program in each state the menu's
+# first frame draws in, over the whole window each time: the floor under the menu's first frame
+# (its shaders and states, without its content).
 #
 #   bench/render_bench.sh [BUILD_DIR]      (default: build)
 #   RUNS=N                                 rounds, one run of each program a round (default 7)
@@ -41,12 +43,13 @@ x bash -c '
   mark="$build/bench/ragflip_first_swap_mark.so"
   median() { sort -n | awk "{ v[NR] = \$1 } END { print v[int((NR + 1) / 2)] }"; }
   game=("$build/ragflip" --screen 1280x720 --seed 1 --data-dir "$data/save")
-  names=(bare bare+triangle "bare+menu states" menu demo)
+  names=(bare "bare, no depth" bare+triangle "bare+menu states" menu demo)
   c0=("$build/bench/ragflip_bare_frame" 1280 720)
-  c1=("$build/bench/ragflip_bare_frame" 1280 720 triangle)
-  c2=("$build/bench/ragflip_bare_frame" 1280 720 menu-states)
-  c3=("${game[@]}" --frames 1)
-  c4=("${game[@]}" --scene demo --frames 1)
+  c1=("$build/bench/ragflip_bare_frame" 1280 720 no-depth)
+  c2=("$build/bench/ragflip_bare_frame" 1280 720 triangle)
+  c3=("$build/bench/ragflip_bare_frame" 1280 720 menu-states)
+  c4=("${game[@]}" --frames 1)
+  c5=("${game[@]}" --scene demo --frames 1)
   for i in "${!names[@]}"; do
     declare -n cmd="c$i"
     "${cmd[@]}" > /dev/null 2>&1 || { echo "render_bench: ${names[$i]} failed" >&2; exit 1; }  # warm-up

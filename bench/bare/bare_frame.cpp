@@ -2,7 +2,11 @@
 // context the desktop front end asks for, one cleared frame swapped, and exit. bench/render_bench.sh
 // times it and reads its peak memory exactly as it does the game's.
 //
-//   ragflip_bare_frame [WIDTH HEIGHT [triangle | menu-states]]     (default 1280 720)
+//   ragflip_bare_frame [WIDTH HEIGHT [triangle | menu-states | no-depth]]   (default 1280 720)
+//
+// The window has the depth buffer the front end asks for (a 3D view needs one; SDL asks for one
+// by default too). With "no-depth" it has none: the floor of a program that draws only flat
+// layers.
 //
 // With "triangle" it also builds one trivial shader program and draws one triangle before the
 // swap: what any frame drawn with a shader costs on top (a software driver compiles its shaders
@@ -161,13 +165,20 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  const bool depth = !(argc > 3 && std::strcmp(argv[3], "no-depth") == 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth ? 24 : 0);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_Window* window =
-      SDL_CreateWindow("bare frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  auto open = [&] {
+    return SDL_CreateWindow("bare frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                            SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  };
+  SDL_Window* window = open();
+  if (!window && depth) {  // as the front end does on a display without a depth visual
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    window = open();
+  }
   SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!context) {
     std::fprintf(stderr, "bare frame: no OpenGL 3.3 core context (%s)\n", SDL_GetError());
