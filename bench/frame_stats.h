@@ -25,12 +25,17 @@ void timeFrame(Frame&& frame, std::vector<double>& ms, uint64_t& allocs) {
   ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
 }
 
+// The frame at quantile `q` (0.5 the median) of frames sorted by time; 0 without any.
+inline double atQuantile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0;
+  return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))];
+}
+
 inline void reportFrames(benchmark::State& state, std::vector<double> ms, uint64_t allocs) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))]; };
-  state.counters["p50_ms"] = at(0.50);
-  state.counters["p99_ms"] = at(0.99);
+  state.counters["p50_ms"] = atQuantile(ms, 0.50);
+  state.counters["p99_ms"] = atQuantile(ms, 0.99);
   state.counters["max_ms"] = ms.back();
   state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(ms.size());
 }

@@ -67,10 +67,7 @@ struct Side {
 void report(benchmark::State& state, Side without, Side with) {
   auto put = [&](const char* prefix, Side& s) {
     std::sort(s.ms.begin(), s.ms.end());
-    auto at = [&](double q) {
-      return s.ms.empty() ? 0.0
-                          : s.ms[std::min(s.ms.size() - 1, static_cast<size_t>(q * s.ms.size()))];
-    };
+    auto at = [&](double q) { return rf::bench::atQuantile(s.ms, q); };
     state.counters[std::string(prefix) + "p50_ms"] = at(0.5);
     state.counters[std::string(prefix) + "p99_ms"] = at(0.99);
     state.counters[std::string(prefix) + "allocs_per_frame"] =

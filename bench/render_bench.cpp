@@ -42,12 +42,6 @@ double peakMegabytes() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 // mode 0: the demo scene's whole frame (input, world, drawing, swap) at the quality preset
 // state.range(0); mode 1: a bare frame. Counters: heap allocations per measured frame (the bare
 // frame's are the GL driver's and the window system's own), and per drawing alone
@@ -108,7 +102,9 @@ void desktopFrame(benchmark::State& state, int mode, const std::string& scene = 
         }
       }
     }
-    const double scene = median(sceneMs), bare = median(bareMs);
+    std::sort(sceneMs.begin(), sceneMs.end());
+    std::sort(bareMs.begin(), bareMs.end());
+    const double scene = rf::bench::atQuantile(sceneMs, 0.5), bare = rf::bench::atQuantile(bareMs, 0.5);
     state.counters["interleaved_p50_ms"] = scene;
     state.counters["interleaved_bare_p50_ms"] = bare;
     state.counters["over_bare"] = bare > 0 ? scene / bare : 0;

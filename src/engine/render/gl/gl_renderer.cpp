@@ -760,17 +760,15 @@ struct Renderer::Impl {
     for (GpuMesh& g : stillMeshes) destroy(g);
     stillMeshes.clear();
     stillDraws.clear();
+    // Sized once, so that the draws' pointers into it stay good.
     stillMeshes.resize(still.groups().size());
     for (size_t i = 0; i < still.groups().size(); ++i) {
       const StillGroup& group = still.groups()[i];
       GpuMesh& g = stillMeshes[i];
       g.parts.push_back({0, static_cast<GLsizei>(group.mesh.indices.size()), -1, 0, 0.0f, 0});
       upload(g, group.mesh);
+      stillDraws.push_back({nullptr, &g, &g.parts[0], Mat4(1), group.material, false});
     }
-    // Pointers into stillMeshes: made once it stops growing.
-    for (size_t i = 0; i < still.groups().size(); ++i)
-      stillDraws.push_back({nullptr, &stillMeshes[i], &stillMeshes[i].parts[0], Mat4(1),
-                            still.groups()[i].material, false});
   }
 
   // Draws one part at the detail its size needs, `pixelsPerMetre` being the scale at its

@@ -13,11 +13,6 @@ bool keyLess(const A& a, const B& b) {
   return std::tie(a.owner, a.mesh, a.part) < std::tie(b.owner, b.mesh, b.part);
 }
 
-template <class A, class B>
-bool sameKey(const A& a, const B& b) {
-  return a.owner == b.owner && a.mesh == b.mesh && a.part == b.part;
-}
-
 }  // namespace
 
 bool StillBatches::update(std::vector<StillCandidate>& frame, size_t draws, const Vec3& eye) {
