@@ -921,8 +921,9 @@ struct Renderer::Impl {
     glPolygonOffset(2.0f, 4.0f);
   }
 
-  void drawShadowMap(const Mat4& lightVP) {
-    if (shadowMapCurrent(lightVP)) return;
+  // Whether the map was drawn again (false when the last one still holds).
+  bool drawShadowMap(const Mat4& lightVP) {
+    if (shadowMapCurrent(lightVP)) return false;
     casters.clear();
     for (const PartDraw& d : parts)
       if (casts(d)) casters.push_back(&d);
@@ -966,6 +967,7 @@ struct Renderer::Impl {
     beginShadowPass(shadowMap, !stillHolds);
     drawCasters(lightVP, stillHolds ? &inStill : nullptr, 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
   }
 
   // What one camera pass sets on every mesh program it uses, once per program and pass.
@@ -1015,6 +1017,25 @@ struct Renderer::Impl {
       p.set("uShadowMatrix", u.shadowMatrix);
     }
     return p;
+  }
+
+  // Called with the pass's target bound and not yet cleared, the map just drawn. A software
+  // rasterizer waits for the map at the first draw that samples it, and finishes first whatever
+  // the target's pass holds by then: the clear, at least. Finished apart, the clear stores every
+  // pixel of the target and the draws load them all back, about a tenth of a shadowed frame on
+  // this driver. A draw that samples the map and covers nothing (its three corners are the same
+  // point) takes the wait while the pass is still empty; to a GPU it is one empty draw.
+  void settleShadowMap(const Preset& preset, const CameraUniforms& u) {
+    for (const std::vector<const PartDraw*>* list : {&opaque, &transparent})
+      for (const PartDraw* d : *list) {
+        const unsigned key = meshKey(d->material, preset, true);
+        if (!(key >> kShadowShift)) continue;
+        meshProgramFor(key, u);  // the first draw's program: built and set up for the pass anyway
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        return;
+      }
   }
 
   void drawParts(const std::vector<const PartDraw*>& list, const Preset& preset, bool shadows,
@@ -1203,8 +1224,9 @@ struct Renderer::Impl {
     }
   }
 
+  // `mapDrawn`: the shadow map was drawn this frame, just before the pass.
   void drawCamera(const Camera& cam, const SceneLists& s, const Preset& preset, bool first,
-                  const FrameSize& size, bool shadows, const Mat4& lightVP) {
+                  const FrameSize& size, bool shadows, bool mapDrawn, const Mat4& lightVP) {
     const float aspect =
         static_cast<float>(size.renderWidth) / static_cast<float>(std::max(1, size.renderHeight));
     const float nearClip = std::max(0.001f, cam.nearClip);
@@ -1218,14 +1240,6 @@ struct Renderer::Impl {
     // against the cleared buffer: the buffer is neither cleared nor tested (a software rasterizer
     // reads it for every pixel of every quad; the menu's sky covers the window).
     const bool depth = !parts.empty();
-    glViewport(0, 0, size.renderWidth, size.renderHeight);
-    glDepthMask(GL_TRUE);
-    if (first) {
-      glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
-    } else if (depth) {
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
 
     ++passCount;
     CameraUniforms u;
@@ -1253,15 +1267,6 @@ struct Renderer::Impl {
     u.pixelsPerMetreAtOne = pixelsPerMetreAtOne;
 
     // Opaque meshes, near to far, so that the depth test spares the shading of what is hidden.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // left-handed scene: outward faces turn clockwise on screen
-    glDisable(GL_BLEND);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap.texture : 0);
-    glActiveTexture(GL_TEXTURE0);
     opaque.clear();
     transparent.clear();
     const Vec3 eye = u.cameraPos;
@@ -1296,6 +1301,25 @@ struct Renderer::Impl {
       const float da = distance(a), db = distance(b);
       return da != db ? da < db : scenePlace(a) < scenePlace(b);
     });
+
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowMap.texture : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glViewport(0, 0, size.renderWidth, size.renderHeight);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // left-handed scene: outward faces turn clockwise on screen
+    glDisable(GL_BLEND);
+    if (mapDrawn) settleShadowMap(preset, u);
+    glDepthMask(GL_TRUE);
+    if (first) {
+      glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    } else if (depth) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
     drawParts(opaque, preset, shadows, u);
 
     // Transparent meshes, far to near, then the quads. They write no depth, so the quads behind
@@ -1560,12 +1584,13 @@ struct Renderer::Impl {
       for (size_t i = 0; i < lists.cameras.size(); ++i) {
         const Camera& cam = *lists.cameras[i];
         Mat4 lightVP(1);
+        bool mapDrawn = false;
         if (shadows) {
           lightVP = lightViewProj(cam, glm::normalize(lists.light->transform().forward()));
-          drawShadowMap(lightVP);
+          mapDrawn = drawShadowMap(lightVP);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
-        drawCamera(cam, lists, preset, i == 0, target, shadows, lightVP);
+        drawCamera(cam, lists, preset, i == 0, target, shadows, mapDrawn, lightVP);
       }
       if (!direct) {
         const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
