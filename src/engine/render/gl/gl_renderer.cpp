@@ -1468,7 +1468,8 @@ struct Renderer::Impl {
     }
   }
 
-  void drawUi(World& world, const FrameSize& size) {
+  // The interface's triangles, laid out from the world (no drawing).
+  void buildUi(World& world, const FrameSize& size) {
     buildUiDrawList(
         world, Vec2(size.windowWidth, size.windowHeight), text,
         [this](const Sprite* s) {
@@ -1477,6 +1478,10 @@ struct Renderer::Impl {
         },
         uiList, &labels);
     if (focusRing) appendFocusRing(uiList, *focusRing, Vec2(size.windowWidth, size.windowHeight));
+  }
+
+  // Draws the list buildUi made this frame.
+  void drawUi(const FrameSize& size) {
     const UiDrawList& list = uiList;
     uploadAtlas();
     if (list.vertices.empty()) return;
@@ -1539,6 +1544,7 @@ struct Renderer::Impl {
   void drawFrame(WorldImpl& world, const FrameSize& size) {
     stats = RenderStats{};
     if (drawInterface) text.beginFrame();
+    bool uiBuilt = false;
     const Preset preset = presetFor(qualityLevel());
     minifiedSampler = preset.trilinear ? 0 : nearerLevelSampler;
     gather(world, lists, walk);
@@ -1592,6 +1598,13 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         drawCamera(cam, lists, preset, i == 0, target, shadows, mapDrawn, lightVP);
       }
+      if (!direct && drawInterface) {
+        // The pass that showing the view reads is handed over now, and the interface is laid
+        // out while a software rasterizer draws it, instead of after the wait for it.
+        glFlush();
+        buildUi(world, size);
+        uiBuilt = true;
+      }
       if (!direct) {
         const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
         // The render resolution scaled onto the window (smoothed on the way).
@@ -1614,7 +1627,10 @@ struct Renderer::Impl {
         }
       }
     }
-    if (drawInterface) drawUi(world, size);
+    if (drawInterface) {
+      if (!uiBuilt) buildUi(world, size);
+      drawUi(size);
+    }
     glBindVertexArray(0);
     if (drawInterface) labels.endFrame();
     drawFlat = true;
