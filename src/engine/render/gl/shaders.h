@@ -17,6 +17,10 @@ namespace rf::engine::gl::shaders {
 // Fog goes by the depth in front of the camera (not the distance from it): a linear function of
 // the position, so the vertices work out how far into the fog they are and the interpolation is
 // exact across any polygon, leaving a clamp and a mix per pixel.
+// What changes from draw to draw (the matrices, the colour, the smoothness) is set on the vertex
+// stage only, and the colour and the smoothness reach the pixels as flat outputs, the same value
+// across the draw: a software rasterizer takes a new fragment uniform as new state for the draws
+// that follow (tens of microseconds a draw here), a vertex uniform at little cost.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -24,6 +28,12 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
+uniform vec4 uColor;
+flat out vec4 vColor;
+#if defined(SPECULAR) && !defined(PER_VERTEX)
+uniform float uSmoothness;
+flat out float vSmoothness;
+#endif
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
@@ -52,6 +62,10 @@ out vec4 vShadow;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vec3 normal = uNormalMatrix * aNormal;
+  vColor = uColor;
+#if defined(SPECULAR) && !defined(PER_VERTEX)
+  vSmoothness = uSmoothness;
+#endif
 #ifdef TEXTURED
   vUv = aUv;
 #endif
@@ -76,7 +90,7 @@ void main() {
 
 inline constexpr const char* kMeshFragment = R"(
 layout(location = 0) out vec4 fragColor;
-uniform vec4 uColor;
+flat in vec4 vColor;
 #ifdef TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
@@ -97,7 +111,9 @@ uniform vec3 uCameraPos;
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;   // colour times intensity; black without a light
 uniform vec3 uAmbient;
-uniform float uSmoothness;
+#endif
+#ifdef SPECULAR
+flat in float vSmoothness;
 #endif
 #endif
 #if SHADOW_TAPS > 0
@@ -125,9 +141,9 @@ float shadowFactor() {
 
 void main() {
 #ifdef TEXTURED
-  vec4 base = uColor * texture(uTexture, vUv);
+  vec4 base = vColor * texture(uTexture, vUv);
 #else
-  vec4 base = uColor;
+  vec4 base = vColor;
 #endif
   vec3 color = base.rgb;
 #ifdef PER_VERTEX
@@ -150,8 +166,8 @@ void main() {
 #ifdef SPECULAR
   if (diffuse > 0.0) {
     vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
-    float shininess = mix(8.0, 96.0, uSmoothness);
-    color += uLightColor * pow(max(dot(n, h), 0.0), shininess) * uSmoothness * shadow;
+    float shininess = mix(8.0, 96.0, vSmoothness);
+    color += uLightColor * pow(max(dot(n, h), 0.0), shininess) * vSmoothness * shadow;
   }
 #endif
 #endif
