@@ -2,7 +2,7 @@
 //   1. GL helpers        programs, textures, render targets
 //   2. Scene gathering   the live render components of a frame
 //   3. Meshes            primitives uploaded once per mesh asset, drawn per part on its bone
-//   4. World quads       sprites, particles and world text, batched by texture
+//   4. World quads       sprites, particles and world text, batched by texture (quad_batches.h)
 //   5. Frame             shadow map, cameras, blur or edge smoothing, scaling, interface
 
 #include "engine/render/gl/gl_renderer.h"
@@ -25,6 +25,7 @@
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/particles.h"
 #include "engine/render/gl/primitives.h"
+#include "engine/render/gl/quad_batches.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/gl/sprite_images.h"
 #include "engine/render/gl/still_batches.h"
@@ -406,54 +407,6 @@ struct PartDraw {
   const void* owner = nullptr;  // a mesh renderer (still parts may be merged), else none
   Vec3 place{0};                // where it stands in the draw order
   bool translucent() const { return tint.a < 1.0f || (material && material->transparent); }
-};
-
-// -------------------------------------------------------------------------------------------
-// 4. World quads
-
-struct QuadVertex {
-  Vec3 position;
-  Vec2 uv;
-  Vec4 color;
-};
-
-// `magnified`: no quad of the batch shows its picture smaller than the picture's own pixels (or
-// the picture has no smaller levels: a glyph page), so sampling without the smaller levels draws
-// the same (a software rasterizer spends most of a textured pixel on choosing and blending
-// levels). `opaque`: nothing to blend.
-struct QuadBatch {
-  GLuint texture;  // 0: flat, the vertices' colours alone (FlatPart)
-  size_t first, count;
-  bool magnified, opaque;
-};
-
-class QuadBatcher {
- public:
-  void clear() {
-    vertices.clear();
-    batches.clear();
-  }
-  // Corners in order lower left, lower right, upper right, upper left; uv has v = 0 at the top.
-  void quad(GLuint texture, const Vec3 (&c)[4], const Vec2 (&uv)[4], const Vec4& color,
-            bool magnified = false, bool opaque = false) {
-    begin(texture, magnified, opaque);
-    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], uv[i], color});
-    batches.back().count += 6;
-  }
-  // A quad in one colour a corner, drawn without a picture.
-  void flatQuad(const Vec3 (&c)[4], const Vec4 (&colors)[4], bool opaque) {
-    begin(0, true, opaque);
-    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({c[i], Vec2(0), colors[i]});
-    batches.back().count += 6;
-  }
-  // Starts a batch unless the last one already draws this way.
-  void begin(GLuint texture, bool magnified, bool opaque) {
-    if (batches.empty() || batches.back().texture != texture ||
-        batches.back().magnified != magnified || batches.back().opaque != opaque)
-      batches.push_back({texture, vertices.size(), 0, magnified, opaque});
-  }
-  std::vector<QuadVertex> vertices;
-  std::vector<QuadBatch> batches;
 };
 
 }  // namespace
@@ -1536,6 +1489,9 @@ struct Renderer::Impl {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // Flat on the screen and in painter's order: runs that nothing between them overlaps draw
+    // together (the world's quads are depth-tested and sorted, and stay as they are).
+    batcher.mergeApart();
     // Pixels, y down, the way the layout and the touches measure the screen.
     flushQuads(glm::ortho(0.0f, static_cast<float>(size.windowWidth),
                           static_cast<float>(size.windowHeight), 0.0f, -1.0f, 1.0f));
