@@ -17,8 +17,11 @@
 // pixel: no multisampling (it pays for each sample in every pass), a smoothing pass over the finished
 // picture instead; fog by depth, worked out at the vertices.
 // Opaque parts of meshes that have stayed put are drawn merged, one draw a material
-// (still_batches.h). Once a scene's lists, labels and interface have grown, a frame makes no heap
-// allocations.
+// (still_batches.h), and runs of the interface that nothing between them overlaps draw together
+// (quad_batches.h). What a software rasterizer takes as new state costs it tens of microseconds a
+// draw, so nothing of a draw's own goes to the fragment stage as a uniform (shaders.h), and a
+// shadowed pass waits for its map before it begins rather than midway. Once a scene's lists,
+// labels and interface have grown, a frame makes no heap allocations.
 //
 // Quality presets (rf::qualityLevel()):
 //   0 low     no edge smoothing, no shadows, no highlights, light per vertex, a minified picture
