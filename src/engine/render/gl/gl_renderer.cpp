@@ -974,10 +974,11 @@ struct Renderer::Impl {
 
   // Called with the pass's target bound and not yet cleared, the map just drawn. A software
   // rasterizer waits for the map at the first draw that samples it, and finishes first whatever
-  // the target's pass holds by then: the clear, at least. Finished apart, the clear stores every
-  // pixel of the target and the draws load them all back, about a tenth of a shadowed frame on
-  // this driver. A draw that samples the map and covers nothing (its three corners are the same
-  // point) takes the wait while the pass is still empty; to a GPU it is one empty draw.
+  // the target's pass holds by then: the clear, at least. The clear then goes over every pixel
+  // of the target as a pass of its own, and the draws follow in another: about a tenth of a
+  // shadowed frame on this driver. A draw that samples the map and covers nothing (its three
+  // corners are the same point) takes the wait while the pass is still empty; to a GPU it is one
+  // empty draw.
   void settleShadowMap(const Preset& preset, const CameraUniforms& u) {
     for (const std::vector<const PartDraw*>* list : {&opaque, &transparent})
       for (const PartDraw* d : *list) {
