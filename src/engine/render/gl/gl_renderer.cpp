@@ -545,9 +545,19 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &quadVbo);
   }
 
+  // The samplers get their texture units once, as the program is made: a program keeps its
+  // uniforms, and a sampler set again is new state to a software rasterizer every time.
   Program& built(std::unique_ptr<Program>& p, const char* vertex, const char* fragment,
                  const char* name, const std::string& defines = {}) {
-    if (!p) p = std::make_unique<Program>(vertex, fragment, gles, defines.c_str(), name);
+    if (!p) {
+      p = std::make_unique<Program>(vertex, fragment, gles, defines.c_str(), name);
+      GLint current = 0;
+      glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+      p->use();
+      p->set("uTexture", 0);
+      p->set("uShadowMap", 1);
+      glUseProgram(static_cast<GLuint>(current));
+    }
     return *p;
   }
   Program& quadProgram() {
@@ -953,7 +963,6 @@ struct Renderer::Impl {
     const RenderSettings& rs = renderSettings();
     p.set("uViewProj", u.viewProj);
     p.set("uCameraPos", u.cameraPos);
-    if (key & kTextured) p.set("uTexture", 0);
     if (key & kLit) {
       p.set("uAmbient", rgb(rs.ambientColor));
       p.set("uLightDir", u.lightDir);
@@ -964,7 +973,6 @@ struct Renderer::Impl {
       p.set("uFogPlane", u.fogPlane);
     }
     if (key >> kShadowShift) {
-      p.set("uShadowMap", 1);
       p.set("uShadowTexel", 1.0f / static_cast<float>(std::max(1, shadowMap.size)));
       p.set("uShadowNormalOffset", shadowTexelMetres * 2.5f);
       p.set("uShadowMatrix", u.shadowMatrix);
@@ -1035,7 +1043,6 @@ struct Renderer::Impl {
     Program& quad = quadProgram();
     quad.use();
     quad.set("uViewProj", viewProj);
-    quad.set("uTexture", 0);
     bool drawingFlat = false;
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -1316,7 +1323,6 @@ struct Renderer::Impl {
 
   void fullscreen(Program& p, GLuint texture) {
     p.use();
-    p.set("uTexture", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(emptyVao);
