@@ -15,7 +15,10 @@ tmp="$(mktemp -d)"
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" SDL_AUDIODRIVER=dummy \
   "$bin" --data-dir "$tmp" --seed 1 --screen 320x200 --scene demo >"$tmp/log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; rm -rf "$tmp"' EXIT
+# How the game ends once it is stopped is no part of this test: a game stopped before it has put
+# its handler for the stop in place ends by the signal, and a failing status here (under set -e)
+# would fail a test whose checks all passed.
+trap 'kill $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf "$tmp"' EXIT
 id=""
 for _ in $(seq 1 100); do
   id=$(xwininfo -root -children 2>/dev/null | awk '/"ragflip"/ {print $1; exit}')

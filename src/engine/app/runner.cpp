@@ -189,11 +189,13 @@ int runMain(int argc, char** argv, const char* defaultAssetsDir, void (*register
   fo.screenGiven = o.screenGiven;
   fo.assetsDir = settings.assetsDir;
   fo.realTime = !o.frames && o.scriptFile.empty();
+  // Caught from before the window opens: a stop that comes while the game starts ends the run
+  // as asked too (exit code 0), not by the signal.
+  StopSignals signals;
   std::unique_ptr<Frontend> frontend;
   if (!o.headless) frontend = createDesktopFrontend(fo);
   if (!frontend) frontend = createHeadlessFrontend(fo);
 
-  StopSignals signals;
   App app;
   try {
     app.start(settings, std::move(frontend));
