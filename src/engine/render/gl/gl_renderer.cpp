@@ -1016,7 +1016,8 @@ struct Renderer::Impl {
       p->set("uModel", d->model);
       p->set("uNormalMatrix", glm::transpose(glm::inverse(glm::mat3(d->model))));
       p->set("uColor", rgba(color));
-      if (key & kLit) p->set("uSmoothness", m ? m->smoothness : 0.2f);
+      if ((key & kSpecular) && !(key & kPerVertex))
+        p->set("uSmoothness", m ? m->smoothness : 0.2f);
       if (key & kTextured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, spriteTexture(m->texture).id);
@@ -1561,14 +1562,14 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
         drawCamera(cam, lists, preset, i == 0, target, shadows, mapDrawn, lightVP);
       }
-      if (!direct && drawInterface) {
-        // The pass that showing the view reads is handed over now, and the interface is laid
-        // out while a software rasterizer draws it, instead of after the wait for it.
-        glFlush();
-        buildUi(world, size);
-        uiBuilt = true;
-      }
       if (!direct) {
+        if (drawInterface) {
+          // The pass that showing the view reads is handed over now, and the interface is laid
+          // out while a software rasterizer draws it, instead of after the wait for it.
+          glFlush();
+          buildUi(world, size);
+          uiBuilt = true;
+        }
         const GLuint shown = blurOn ? blurScene(preset) : scene.texture;
         // The render resolution scaled onto the window (smoothed on the way).
         glBindFramebuffer(GL_FRAMEBUFFER, output);
